@@ -16,15 +16,28 @@ struct PickOutcome {
     std::string indexPath;  ///< the index file it used
 };
 
+/// Whether an inflected word also brings its base form's entry.
+enum class BaseForms {
+    FromProfile,  ///< profile "Option"/"BaseForms": on unless 0
+    On,
+    Off,          ///< the results of the word alone
+};
+
 /// Looks `word` up at once: refreshes the document's index description
 /// path from `dir`, stops when the word is empty or begins with a
 /// double-byte lead byte, else runs LookUpWord with the lower-cased word.
-PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir);
+/// With base forms on, the entries of the base forms the index holds as
+/// headwords come first ("taking": "take").
+PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir,
+                       BaseForms baseForms = BaseForms::FromProfile);
 
 /// Looks up a manual text the dialog has accepted: nothing for an empty
 /// text or one longer than the document's buffers; a single token gives
-/// LookUpWord of the whole lower-cased text, several tokens a phrase
-/// look-up keyed by the first one.
-PickOutcome ManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir);
+/// LookUpWord of the whole lower-cased text (with base forms as
+/// AutoLookUp), several tokens a phrase look-up keyed by the first one.
+/// With base forms on, a phrase that finds nothing is tried again with its
+/// first word in a base form ("took off": "take off").
+PickOutcome ManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir,
+                         BaseForms baseForms = BaseForms::FromProfile);
 
 }  // namespace tabrel

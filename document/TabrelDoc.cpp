@@ -10,6 +10,7 @@
 #include "index/IndexFiles.h"
 #include "index/IndexFormat.h"
 #include "platform/AtomicFile.h"
+#include "platform/Cp932.h"
 #include "platform/MessagePump.h"
 #include "platform/Profile.h"
 #include "platform/TextFile.h"
@@ -250,9 +251,9 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
         return;
     }
     // The dictionary files are named by the description file chosen when the
-    // look-up started, or without one by the application profile.
-    const CFileIdTable fileIds =
-        CFileIdTable::Read(m_strIndexIni.empty() ? GetApplicationProfilePath() : m_strIndexIni);
+    // look-up started (as the pick read it), or without one by the
+    // application profile.
+    const CFileIdTable fileIds = CurrentFileIds();
     CTextFile dictionary;
     std::string line;
     int currentFileId = -1;
@@ -283,6 +284,83 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
     }
     dictionary.Close();
     UpdateAllViews();
+}
+
+CFileIdTable CTabrelDoc::CurrentFileIds() const
+{
+    return m_FileIds ? *m_FileIds
+                     : CFileIdTable::Read(m_strIndexIni.empty() ? GetApplicationProfilePath() : m_strIndexIni);
+}
+
+namespace {
+// "form → base（原形）" in code page 932, both words highlighted.
+std::string BaseFormHeader(const std::string& form, const std::string& base)
+{
+    static const std::string pattern = Utf8ToCp932(res::LoadString(res::IDS_BASE_FORM_LINE));
+    std::string line;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+            line += '\x1b';
+            line += pattern[i + 1] == '1' ? form : base;
+            line += '\x1b';
+            ++i;
+        } else {
+            line += pattern[i];
+        }
+    }
+    return line;
+}
+}  // namespace
+
+void CTabrelDoc::AddBaseFormLines(const std::string& word, const BaseForm& base, std::size_t indexBufferSize)
+{
+    IndexOpenResult index = OpenIndexFile(base.indexPath, indexBufferSize);
+    if (index.status != IndexOpenStatus::Ok)
+        return;
+    std::vector<Posting> headwords;
+    try {
+        CIndexStream& stream = *index.stream;
+        if (!m_IndexTree.FindHeadword(base.base.c_str(), stream))
+            return;
+        for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
+            Posting p;
+            p.offset = offset;
+            p.lineNumber = stream.ReadU32();
+            p.fileId = stream.ReadI16();
+            p.type = stream.ReadU8();
+            if (p.fileId < 0)
+                break;
+            if (p.type == kHeadwordPostingType)
+                headwords.push_back(p);
+        }
+    } catch (const CCoreError&) {
+        // A damaged index for the base: its entry is left out; the word's
+        // own look-up reports what it finds.
+    }
+    if (headwords.empty())
+        return;
+    AddResultLine(BaseFormHeader(word, base.base));
+    const CFileIdTable fileIds = CurrentFileIds();
+    CTextFile dictionary;
+    std::string line;
+    int currentFileId = -1;
+    try {
+        for (const Posting& p : headwords) {
+            DispatchPendingMessage();
+            if (p.fileId != currentFileId) {
+                dictionary.Close();
+                const std::string name = fileIds.GetFileName(p.fileId);
+                if (name.empty() || !dictionary.Open(name))
+                    break;
+                currentFileId = p.fileId;
+            }
+            dictionary.Seek(p.offset);
+            if (dictionary.ReadString(line, kEntryLineBytes))
+                AddResultLine(line);
+        }
+    } catch (const CCoreError&) {
+        // As with a damaged index: the lines read so far stay.
+    }
 }
 
 LookUpStatus CTabrelDoc::FinishLookUp(CIndexStream& stream, const std::string& key, const std::string* phrase)
@@ -317,6 +395,33 @@ LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& 
                 {}};
     }
     const std::string key = word;  // the caller's string may change while messages are dispatched
+    return FinishLookUp(*index.stream, key, nullptr);
+}
+
+LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& indexPath,
+                                    const std::vector<BaseForm>& bases, std::size_t indexBufferSize)
+{
+    if (bases.empty())
+        return LookUpWord(word, indexPath, indexBufferSize);
+    OperationGuard guard(*this);
+    if (m_bBusy)
+        return {LookUpOutcome::Busy, {}};
+    m_ResultList.Clear();
+    BusyGuard busy(*this);
+    ++m_nLookUpSerial;
+    m_nLookUpFirstLine = 0;
+    const std::string key = word;
+    const std::vector<BaseForm> ownBases = bases;
+    for (const BaseForm& base : ownBases)
+        AddBaseFormLines(key, base, indexBufferSize);
+
+    IndexOpenResult index = OpenIndexFile(indexPath, indexBufferSize);
+    if (index.status != IndexOpenStatus::Ok) {
+        m_ResultList.ComputeMaxLength();
+        UpdateAllViews();
+        return {index.status == IndexOpenStatus::WrongVersion ? LookUpOutcome::WrongVersion : LookUpOutcome::NoIndex,
+                {}};
+    }
     return FinishLookUp(*index.stream, key, nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "index/ExStringList.h"
+#include "index/IndexFiles.h"
 #include "index/StringTreeIndex.h"
 #include "platform/Error.h"
 
@@ -135,6 +136,19 @@ public:
     LookUpStatus LookUpWord(const std::string& word, const std::string& indexPath,
                             std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize);
 
+    /// A base form to show before the results of an inflected word.
+    struct BaseForm {
+        std::string base;       ///< lower-cased
+        std::string indexPath;  ///< index file of its initial
+    };
+    /// LookUpWord, with the entries of each base form first: for every base
+    /// the index holds as a headword (postings of type 1), a line naming the
+    /// word and its base, then those headword lines. The word's own results
+    /// follow exactly as LookUpWord gives them.
+    LookUpStatus LookUpWord(const std::string& word, const std::string& indexPath,
+                            const std::vector<BaseForm>& bases,
+                            std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize);
+
     /// Appends the dictionary lines, found under `key`, that contain `phrase`
     /// as whole words. Works on its own copies of both, so a pick that stores
     /// another key and phrase meanwhile cannot change a running look-up.
@@ -171,7 +185,20 @@ public:
     /// Path of "kplindex.ini" in the index directory, or "" when that file
     /// cannot be opened; refreshed by every pick.
     const std::string& GetIndexIni() const { return m_strIndexIni; }
-    void SetIndexIni(std::string path) { m_strIndexIni = std::move(path); }
+    /// Names the description file; each look-up then reads its FileID table.
+    void SetIndexIni(std::string path)
+    {
+        m_strIndexIni = std::move(path);
+        m_FileIds.reset();
+    }
+    /// Names the description file with the FileID table already read from
+    /// it, so the look-up uses the same reading as the pick that chose the
+    /// index file.
+    void SetIndexIni(std::string path, CFileIdTable fileIds)
+    {
+        m_strIndexIni = std::move(path);
+        m_FileIds = std::move(fileIds);
+    }
     /// Key and phrase of the last phrase pick, as the pick stored them.
     const char* GetWord() const { return m_szWord; }
     const char* GetPhrase() const { return m_szPhrase; }
@@ -200,11 +227,17 @@ private:
     void ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream);
     void AddResultLine(std::string line);
     LookUpStatus FinishLookUp(CIndexStream& stream, const std::string& key, const std::string* phrase);
+    // The FileID table of the running look-up.
+    CFileIdTable CurrentFileIds() const;
+    // Appends the header line and the headword lines of `base`, when the
+    // index holds it as a headword; the word's own look-up follows.
+    void AddBaseFormLines(const std::string& word, const BaseForm& base, std::size_t indexBufferSize);
 
     // The document's state, in the order it declares it.
     CExStringList m_ResultList;
     CStringTreeIndex m_IndexTree;
     std::string m_strIndexIni;
+    std::optional<CFileIdTable> m_FileIds;  // read by the pick, when it gave one
     char m_szWord[200] = {};
     char m_szPhrase[200] = {};
     std::int32_t m_bHideType2 = 1;

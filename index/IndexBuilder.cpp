@@ -56,14 +56,37 @@ char InitialOf(std::string_view word)
     return GetIndexFilePath({}, word).value().back();
 }
 
-using Entry = std::pair<const std::string, std::vector<Posting>>;
+}  // namespace
+
+CIndexBuilder::CIndexBuilder(IndexBuildOptions options) : m_options(std::move(options)) {}
+
+std::vector<Posting> CIndexBuilder::Ordered(const Entry& entry)
+{
+    const std::vector<Gathered>& gathered = entry.second;
+    std::vector<Posting> out;
+    out.reserve(gathered.size());
+    for (std::size_t start = 0; start < gathered.size();) {
+        std::size_t end = start;
+        while (end < gathered.size() && gathered[end].fileId == gathered[start].fileId)
+            ++end;
+        for (const Rank rank : {Rank::ExactHeadword, Rank::OtherHeadword, Rank::Body}) {
+            for (std::size_t i = start; i < end; ++i) {
+                const Gathered& g = gathered[i];
+                if (g.rank == rank)
+                    out.push_back(Posting{g.offset, g.lineNumber, g.fileId, g.type});
+            }
+        }
+        start = end;
+    }
+    return out;
+}
 
 // Middle element as the root, lower half before, upper half after: the
 // depth stays at log2(n), and so does this recursion.
-void AppendTree(std::string& out, std::span<const Entry* const> items)
+void CIndexBuilder::AppendTree(std::string& out, std::span<const Entry* const> items)
 {
     const std::size_t mid = items.size() / 2;
-    AppendNodeHead(out, items[mid]->first, items[mid]->second);
+    AppendNodeHead(out, items[mid]->first, Ordered(*items[mid]));
     const auto before = items.first(mid);
     const auto after = items.subspan(mid + 1);
     AppendU8(out, before.empty() ? 0 : 1);
@@ -73,10 +96,6 @@ void AppendTree(std::string& out, std::span<const Entry* const> items)
     if (!after.empty())
         AppendTree(out, after);
 }
-
-}  // namespace
-
-CIndexBuilder::CIndexBuilder(IndexBuildOptions options) : m_options(std::move(options)) {}
 
 void CIndexBuilder::AddDictionary(std::string_view text, std::int16_t fileId,
                                   const std::function<void(std::size_t)>& progress)
@@ -155,15 +174,16 @@ void CIndexBuilder::AddHeadword(std::string_view headword, const Posting& where)
         const bool usable = std::none_of(lowered.begin(), lowered.end(),
                                          [](char c) { return IsControl(static_cast<unsigned char>(c)); });
         if (usable)
-            Post(lowered, where, kHeadwordPostingType);
+            Post(lowered, where, kHeadwordPostingType, Rank::ExactHeadword);
         if (!tokens.empty())
-            Post(tokens.front(), where, kHeadwordPostingType);
+            Post(tokens.front(), where, kHeadwordPostingType,
+                 tokens.front() == lowered ? Rank::ExactHeadword : Rank::OtherHeadword);
         return;
     }
     // A phrase is looked up by its first word and then matched in the line,
     // so each of its words leads to the line.
     for (std::string_view token : tokens)
-        Post(token, where, kPhraseWordPostingType);
+        Post(token, where, kPhraseWordPostingType, Rank::OtherHeadword);
 }
 
 void CIndexBuilder::AddBody(std::string_view body, const Posting& where)
@@ -184,11 +204,11 @@ void CIndexBuilder::AddBody(std::string_view body, const Posting& where)
         if (!letter || lead)
             continue;
         const bool stop = !m_options.stopWords.empty() && m_options.stopWords.count(std::string(word)) != 0;
-        Post(word, where, stop ? kHiddenPostingType : m_options.bodyType);
+        Post(word, where, stop ? kHiddenPostingType : m_options.bodyType, Rank::Body);
     }
 }
 
-void CIndexBuilder::Post(std::string_view word, const Posting& where, std::uint8_t type)
+void CIndexBuilder::Post(std::string_view word, const Posting& where, std::uint8_t type, Rank rank)
 {
     // A word of more than kMaxHeadwordBytes bytes cannot be stored; a word
     // beginning with a double-byte character is never looked up.
@@ -196,17 +216,15 @@ void CIndexBuilder::Post(std::string_view word, const Posting& where, std::uint8
         return;
     auto it = m_postings.find(word);
     if (it == m_postings.end()) {
-        it = m_postings.emplace(std::string(word), std::vector<Posting>{}).first;
+        it = m_postings.emplace(std::string(word), std::vector<Gathered>{}).first;
         ++m_stats.words;
     } else {
         // Lines come in order, so a posting for this line would be the last.
-        const Posting& last = it->second.back();
+        const Gathered& last = it->second.back();
         if (last.fileId == where.fileId && last.offset == where.offset)
             return;
     }
-    Posting p = where;
-    p.type = type;
-    it->second.push_back(p);
+    it->second.push_back(Gathered{where.offset, where.lineNumber, where.fileId, type, rank});
     ++m_stats.postings;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,7 +18,6 @@
 
 namespace tabrel {
 
-inline constexpr std::uint8_t kHeadwordPostingType = 1;  ///< the line's headword
 inline constexpr std::uint8_t kPhraseWordPostingType = 3;  ///< one word of a headword of several words
 inline constexpr std::size_t kMaxDictionaryFiles = 32767;  ///< FileID is a signed 16-bit value
 inline constexpr std::size_t kMaxDictionaryPathBytes = 259;  ///< what the reader takes of a FileID value
@@ -82,10 +82,29 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using PostingMap = std::unordered_map<std::string, std::vector<Posting>, Hash, std::equal_to<>>;
+    /// Where a posting comes from, which orders a key's postings within a
+    /// file: the line's own headword first, then other headwords, then the
+    /// rest, so a look-up shows the word's entry before the lines that only
+    /// mention it.
+    enum class Rank : std::uint8_t { ExactHeadword, OtherHeadword, Body };
+    /// A posting as gathered: the posting and its rank, in 12 bytes.
+    struct Gathered {
+        std::int32_t offset;
+        std::uint32_t lineNumber;
+        std::int16_t fileId;
+        std::uint8_t type;
+        Rank rank;
+    };
+    static_assert(sizeof(Gathered) == 12, "a posting's rank costs no memory");
+    using PostingMap = std::unordered_map<std::string, std::vector<Gathered>, Hash, std::equal_to<>>;
+    using Entry = PostingMap::value_type;
 
     /// Adds a posting of `type` under `word` unless the line already has one there.
-    void Post(std::string_view word, const Posting& where, std::uint8_t type);
+    void Post(std::string_view word, const Posting& where, std::uint8_t type, Rank rank);
+    /// The postings of `entry` as written: each file's run ordered by rank,
+    /// in file order within a rank.
+    static std::vector<Posting> Ordered(const Entry& entry);
+    static void AppendTree(std::string& out, std::span<const Entry* const> items);
     void AddHeadword(std::string_view headword, const Posting& where);
     void AddBody(std::string_view body, const Posting& where);
 

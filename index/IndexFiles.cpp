@@ -27,22 +27,6 @@ std::optional<std::string> GetIndexFilePath(std::string_view dir, std::string_vi
     return std::string(dir) + std::string(generation) + kIndexFilePrefix + initial;
 }
 
-std::string GetIndexGeneration(std::string_view dir, const std::string& indexIni)
-{
-    if (indexIni.empty())
-        return {};
-    const std::string generation = CProfileFile(indexIni).GetString(kIndexSection, kGenerationKey, "");
-    // A single folder name of our own: nothing else is followed.
-    const bool ours = generation.starts_with(kGenerationPrefix) && generation.back() == '/' &&
-                      generation.find('/') == generation.size() - 1 && generation.find("..") == std::string::npos;
-    if (!ours)
-        return {};
-    struct stat st {};
-    if (::stat((std::string(dir) + generation).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return {};
-    return generation;
-}
-
 std::string GetIndexIniPath(std::string_view dir)
 {
     std::string path = std::string(dir) + kIndexIniName;
@@ -66,10 +50,50 @@ std::string LowerAscii(std::string s)
 
 CFileIdTable CFileIdTable::Read(const std::string& path)
 {
-    CFileIdTable table;
-    for (auto& [key, value] : CProfileFile(path).GetSection(kFileIdSection))
-        table.m_files.emplace(LowerAscii(key), std::move(value));
-    return table;
+    return IndexDescription::Read({}, path).fileIds;
+}
+
+void CFileIdTable::Add(const std::string& key, std::string path)
+{
+    m_files.emplace(LowerAscii(key), std::move(path));
+}
+
+namespace {
+// A single folder name of our own that exists in `dir`: nothing else is followed.
+bool IsOurGeneration(std::string_view dir, const std::string& generation)
+{
+    const bool ours = generation.starts_with(kGenerationPrefix) && generation.back() == '/' &&
+                      generation.find('/') == generation.size() - 1 && generation.find("..") == std::string::npos;
+    if (!ours)
+        return false;
+    struct stat st {};
+    return ::stat((std::string(dir) + generation).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+IndexDescription IndexDescription::Read(std::string_view dir, const std::string& indexIni)
+{
+    IndexDescription description;
+    if (indexIni.empty())
+        return description;
+    const auto content = ReadWholeFile(indexIni);
+    if (!content)
+        return description;
+    for (auto& [key, value] : CProfileFile::SectionOf(*content, kFileIdSection))
+        description.fileIds.Add(key, std::move(value));
+    for (auto& [key, value] : CProfileFile::SectionOf(*content, kIndexSection)) {
+        if (LowerAscii(key) == LowerAscii(kGenerationKey)) {
+            if (IsOurGeneration(dir, value))
+                description.generation = std::move(value);
+            break;
+        }
+    }
+    return description;
+}
+
+std::string GetIndexGeneration(std::string_view dir, const std::string& indexIni)
+{
+    return IndexDescription::Read(dir, indexIni).generation;
 }
 
 std::string CFileIdTable::GetFileName(int fileId) const

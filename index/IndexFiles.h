@@ -29,10 +29,6 @@ inline constexpr char kGenerationPrefix[] = ".tabrel-gen-";
 std::optional<std::string> GetIndexFilePath(std::string_view dir, std::string_view word,
                                             std::string_view generation = {});
 
-/// The generation folder ("name/") that the description file `indexIni`
-/// names, when it is one of ours and exists in `dir`; "" otherwise, and the
-/// index files are then read from `dir` itself.
-std::string GetIndexGeneration(std::string_view dir, const std::string& indexIni);
 
 /// dir + "kplindex.ini" when that file can be opened for reading, else "".
 std::string GetIndexIniPath(std::string_view dir);
@@ -53,8 +49,29 @@ public:
     std::string GetFileName(int fileId) const;
 
 private:
+    friend struct IndexDescription;
+    void Add(const std::string& key, std::string path);
+
     std::unordered_map<std::string, std::string> m_files;  // key as written, lower-cased
 };
+
+/// What a look-up needs of the description file, from one reading of it, so
+/// that the index files and the FileID table come from the same build even
+/// when another build publishes in between.
+struct IndexDescription {
+    /// The generation folder ("name/") the file names, when it is one of
+    /// ours and exists in the index directory; "" otherwise, and the index
+    /// files are then read from the index directory itself.
+    std::string generation;
+    CFileIdTable fileIds;
+
+    /// Reads `indexIni` of index directory `dir`; an absent or unreadable
+    /// file gives no generation and an empty table.
+    static IndexDescription Read(std::string_view dir, const std::string& indexIni);
+};
+
+/// IndexDescription::Read(dir, indexIni).generation.
+std::string GetIndexGeneration(std::string_view dir, const std::string& indexIni);
 
 enum class IndexOpenStatus { Ok, CannotOpen, WrongVersion };
 

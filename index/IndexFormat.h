@@ -19,6 +19,7 @@ inline constexpr std::uint8_t kIndexVersion = 4;
 inline constexpr std::size_t kPostingBytes = 11;
 inline constexpr std::size_t kMaxHeadwordBytes = 254;  // WordSize counts the zero byte and fits in one byte
 inline constexpr std::int32_t kPostingListEnd = -1;
+inline constexpr std::uint8_t kHeadwordPostingType = 1;  // the line's headword
 inline constexpr std::uint8_t kHiddenPostingType = 2;  // not shown by the look-up
 
 /// Where one entry lies: the line at byte `offset` of dictionary file `fileId`.

@@ -195,13 +195,19 @@ std::string CProfileFile::GetString(std::string_view section, std::string_view k
 
 std::vector<std::pair<std::string, std::string>> CProfileFile::GetSection(std::string_view section) const
 {
-    std::vector<std::pair<std::string, std::string>> entries;
     const auto content = ReadWholeFile(m_strPath);
     if (!content)
-        return entries;
+        return {};
+    return SectionOf(*content, section);
+}
+
+std::vector<std::pair<std::string, std::string>> CProfileFile::SectionOf(const std::string& content,
+                                                                         std::string_view section)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
     section = Trim(section);
     bool inSection = false;
-    for (const Line& line : SplitLines(*content)) {
+    for (const Line& line : SplitLines(content)) {
         const ParsedLine p = Parse(line.text);
         if (p.kind == LineKind::Section) {
             inSection = EqualNoCase(p.name, section);
@@ -309,21 +315,30 @@ bool CProfileFile::WriteInt(std::string_view section, std::string_view key, int 
     return WriteString(section, key, std::to_string(value));
 }
 
+namespace {
+// $NAME when it is an absolute path, else ~/ + fallback.
+std::string XdgFolder(const char* name, const char* fallback)
+{
+    const char* xdg = std::getenv(name);
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw ? pw->pw_dir : "";
+    }
+    return std::string(home) + "/" + fallback;
+}
+}  // namespace
+
 std::string GetApplicationProfilePath()
 {
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* pw = ::getpwuid(::getuid());
-            home = pw ? pw->pw_dir : "";
-        }
-        base = std::string(home) + "/.config";
-    }
-    return base + "/tabrel/TABREL.INI";
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/tabrel/TABREL.INI";
+}
+
+std::string GetApplicationDataPath()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share") + "/tabrel/";
 }
 
 namespace {

@@ -36,6 +36,10 @@ public:
     /// appears more than once only its first value. Empty when the file is
     /// absent.
     std::vector<std::pair<std::string, std::string>> GetSection(std::string_view section) const;
+    /// GetSection over the text of a profile already read, so that one
+    /// reading can serve several sections.
+    static std::vector<std::pair<std::string, std::string>> SectionOf(const std::string& content,
+                                                                      std::string_view section);
 
     /// Sets `key` in `section` to `value`, creating the key, the section or
     /// the file as needed. Fails (returns false, file unchanged) when a name
@@ -60,6 +64,10 @@ private:
 /// ~/.config/tabrel/TABREL.INI when XDG_CONFIG_HOME is unset or empty.
 /// Read from the environment at every call.
 std::string GetApplicationProfilePath();
+
+/// Folder of the program's data (ending in "/"): $XDG_DATA_HOME/tabrel/, or
+/// ~/.local/share/tabrel/ when XDG_DATA_HOME is unset or not absolute.
+std::string GetApplicationDataPath();
 
 /// The application profile; its folder is created at the first write.
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def = {});

@@ -83,6 +83,7 @@ enum StringId : int {
     IDS_SELDIR_ROOT = 1041,           ///< the chooser's name of the root folder "/"
     IDS_SELDIR_HOME = 1042,           ///< the chooser's name of the home folder
     IDS_CANCEL = 1070,
+    IDS_BASE_FORM_LINE = 1080,        ///< result line before a base form's entry: %1 the word, %2 its base
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

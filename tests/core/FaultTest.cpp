@@ -26,6 +26,7 @@
 #include "document/TabrelDoc.h"
 #include "index/IndexBuilder.h"
 #include "platform/AtomicFile.h"
+#include "platform/MessagePump.h"
 #include "platform/Profile.h"
 #include "res/ErrorText.h"
 
@@ -228,6 +229,39 @@ TEST(Fault, StoppedPublishingNeverMixesIndexes)
         }
         EXPECT_EQ(extra.size(), 1u) << "left behind after stopping before " << steps[stop];  // the current generation
     }
+}
+
+// A build that publishes while a pick's look-up runs (here from the message
+// pump during the scan) does not change the files that look-up reads: the
+// index file and the FileID table come from one reading of kplindex.ini.
+TEST(Fault, BuildPublishedDuringALookUpIsNotMixedIn)
+{
+    TempDir dicts;
+    const std::string oldDict = dicts.Write("old.txt", "\x1b" "alpha\x1b one\n");
+    const std::string newDict = dicts.Write("new.txt", "\x1b" "alpha\x1b and more\n\x1b" "alpha\x1b two\n");
+    TempDir dir;
+    const std::string indexDir = dir.File("index") + "/";
+    ASSERT_EQ(BuildIndexDirectory(dir.File("index"), std::vector<std::string>{oldDict}, {}).status,
+              IndexBuildStatus::Ok);
+
+    ScopedProfile profile;
+    RecordingUi ui;
+    auto doc = std::make_shared<CTabrelDoc>(ui);
+    bool rebuilt = false;
+    const auto previous = SetDispatchHandler([&] {
+        if (!rebuilt)
+            rebuilt = BuildIndexDirectory(dir.File("index"), std::vector<std::string>{newDict}, {}).status ==
+                      IndexBuildStatus::Ok;
+    });
+    AutoLookUp(*doc, "alpha", indexDir);
+    SetDispatchHandler(previous);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(std::vector<std::string>(doc->GetResultList().begin(), doc->GetResultList().end()),
+              std::vector<std::string>{"\x1b" "alpha\x1b one\r\n"});
+
+    // The next pick reads the new build.
+    AutoLookUp(*doc, "alpha", indexDir);
+    EXPECT_EQ(doc->GetResultList().GetCount(), 2u);
 }
 
 }  // namespace

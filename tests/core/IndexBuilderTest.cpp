@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "\x1b" "Don't\x1b ok",  // last line without a line end
                      }},
                     {
-                        {"take", {'t', "0:1:3 0:2:1 1:1:1 1:2:2"}},
+                        {"take", {'t', "0:2:1 0:1:3 1:1:1 1:2:2"}},  // the entry "take" first
                         {"off", {'o', "0:1:3"}},
                         {"leave", {'l', "0:1:2"}},
                         {"the", {'t', "0:1:2"}},
@@ -253,6 +253,38 @@ INSTANTIATE_TEST_SUITE_P(
                         {"3rd", {'_', "1:2:1"}},
                         {"don't", {'d', "1:3:1"}},
                         {"ok", {'o', "1:3:2"}},
+                    }},
+        // Within each file: the lines whose headword is the key, then the
+        // other headwords that hold it, then the rest, each in file order;
+        // the files keep their order.
+        PostingCase{"EntryFirst",
+                    {},
+                    {
+                        {
+                            "we take it\n",
+                            "\x1b" "double take\x1b : a second look\n",
+                            "\x1b" "-take\x1b : suffix\n",
+                            "\x1b" "Take\x1b : to grasp\n",
+                            "\x1b" "take\x1b : to carry\n",
+                        },
+                        {"\x1b" "take in\x1b\n", "\x1b" "take\x1b : later file\n"},
+                    },
+                    {
+                        {"take", {'t', "0:4:1 0:5:1 0:2:3 0:3:1 0:1:2 1:2:1 1:1:3"}},
+                        {"we", {'w', "0:1:2"}},
+                        {"it", {'i', "0:1:2"}},
+                        {"double", {'d', "0:2:3"}},
+                        {"a", {'a', "0:2:2"}},
+                        {"second", {'s', "0:2:2"}},
+                        {"look", {'l', "0:2:2"}},
+                        {"-take", {'#', "0:3:1"}},
+                        {"suffix", {'s', "0:3:2"}},
+                        {"to", {'t', "0:4:2 0:5:2"}},
+                        {"grasp", {'g', "0:4:2"}},
+                        {"carry", {'c', "0:5:2"}},
+                        {"in", {'i', "1:1:3"}},
+                        {"later", {'l', "1:2:2"}},
+                        {"file", {'f', "1:2:2"}},
                     }},
         PostingCase{"SeparatorBodyTypeAndStopWords",
                     SeparatorLayout(),

@@ -89,11 +89,16 @@ FREEDICT_ENTRIES = [
 FREEDICT_LINES = [
     ESC + "after all" + ESC + " : やはり、結局（けっきょく, kekkyoku）、畢竟（ひっきょう, hikkyo） (anyway, in any case)",
     ESC + "Alfven" + ESC + " : 〔固〕アルヴェーン (Hannes Alfven, Swedish physicist)",
-    ESC + "of" + ESC + " : 〔前〕1) の (belonging to; connecting a noun) 2) の中の (containing)",
-    ESC + "skate" + ESC + " : 〔名〕1) スケート (boot with a blade) 2) エイ (flat fish)",
-    ESC + "take" + ESC + " : 〔名〕1) 取得 (act of taking) 2) テイク、撮影 (film: attempt to record a scene) "
-    "〔動〕取る (to get into one's hands; to carry) 【Take】〔固〕タケ (Japanese given name)",
-    ESC + "take off" + ESC + " : 〔動〕1) 離陸する (to begin flight) 2) 脱ぐ (to remove)",
+    ESC + "of" + ESC + " : 〔前〕1) の (belonging to; connecting a noun)",
+    ESC + "of" + ESC + " : 〔前〕2) の中の (containing)",
+    ESC + "skate" + ESC + " : 〔名〕1) スケート (boot with a blade)",
+    ESC + "skate" + ESC + " : 〔名〕2) エイ (flat fish)",
+    ESC + "take" + ESC + " : 〔名〕1) 取得 (act of taking)",
+    ESC + "take" + ESC + " : 〔名〕2) テイク、撮影 (film: attempt to record a scene)",
+    ESC + "take" + ESC + " : 〔動〕取る (to get into one's hands; to carry)",
+    ESC + "take" + ESC + " : 【Take】〔固〕タケ (Japanese given name)",
+    ESC + "take off" + ESC + " : 〔動〕1) 離陸する (to begin flight)",
+    ESC + "take off" + ESC + " : 〔動〕2) 脱ぐ (to remove)",
 ]
 
 # EDICT lines in EUC-JP: the file's header entry, a JIS X 0212 kanji (鱝)
@@ -144,18 +149,23 @@ class ConverterTest(unittest.TestCase):
         edict = convert_edict(self.folder, [("長 [ちょう] /(n) %s/" % glosses).encode("euc_jp")]).read_bytes()
 
         lines = freedict.split(b"\n")[:-1]
-        self.assertEqual(len(lines), 2)  # the entry goes on under its headword
+        self.assertEqual(len(lines), 300)  # one line per sense, each under its headword
         prefix = (ESC + "set" + ESC + " : ").encode("cp932")
         self.assertTrue(all(line.startswith(prefix) for line in lines))
-        self.assertIn(b"300) ", lines[1])
+        self.assertIn(b"300) ", lines[-1])
+        self.assertLess(max(len(line) for line in lines), 80)
+        # A single sense longer than a line is cut at a character.
+        huge = "1. 語\n" + "x" * 9000 + "\n2. 語\nshort\n"
+        cut = convert_freedict(self.folder, [("set", "set <v>\n" + huge)]).read_bytes().split(b"\n")[:-1]
+        self.assertEqual(len(cut), 2)
+        self.assertEqual(len(cut[0]), MAX_LINE_BYTES)
         kept = edict[:-1]  # the glosses that fit, up to a slash
         self.assertTrue((ESC + "長 [ちょう]" + ESC + " /(n) %s/" % glosses).encode("cp932").startswith(kept))
         self.assertTrue(kept.endswith(b"/"))
         for line in lines + [kept]:
             self.assertLessEqual(len(line), MAX_LINE_BYTES)
             self.assertNotIn(b"\0", line)
-        for full in (lines[0], kept):  # cut no earlier than needed
-            self.assertGreater(len(full), MAX_LINE_BYTES - 100)
+        self.assertGreater(len(kept), MAX_LINE_BYTES - 100)  # cut no earlier than needed
 
 
 def tool(name):
@@ -181,21 +191,22 @@ class IndexedDictionaryTest(unittest.TestCase):
         r = run_tool(tool("TABREL_MKINDEX"), "--quiet", cls.index, freedict,
                      "--body-type", "3", "--stop-words", TOOLS / "stopwords.txt", edict)
         assert r.returncode == 0, r.stderr.decode()
-        cls.env = dict(os.environ, XDG_CONFIG_HOME=str(folder / "config"))
+        cls.env = dict(os.environ, XDG_CONFIG_HOME=str(folder / "config"), XDG_DATA_HOME=str(folder / "data"))
 
     @classmethod
     def tearDownClass(cls):
         cls._tmp.cleanup()
 
     def test_lookups(self):
-        freedict = {line.split(ESC)[1]: line for line in FREEDICT_LINES}
+        freedict = {}
+        for line in FREEDICT_LINES:
+            freedict.setdefault(line.split(ESC)[1], []).append(line.encode("cp932"))
         edict = EDICT_OUTPUT.split(b"\n")
         cases = [
-            # The FreeDict entry and phrase headwords, then EDICT lines whose glosses hold the word.
-            (["--", "take"], [freedict["take"].encode("cp932"), freedict["take off"].encode("cp932"),
-                        edict[0], edict[1], edict[2]]),
-            (["--manual", "--", "take off"], [freedict["take off"].encode("cp932"), edict[2]]),
-            (["--", "of"], [freedict["of"].encode("cp932")]),  # EDICT's "of" is a stop word
+            # The FreeDict entry, then phrase headwords, then EDICT lines whose glosses hold the word.
+            (["--", "take"], freedict["take"] + freedict["take off"] + [edict[0], edict[1], edict[2]]),
+            (["--manual", "--", "take off"], freedict["take off"] + [edict[2]]),
+            (["--", "of"], freedict["of"]),  # EDICT's "of" is a stop word
             (["--", "tokyo"], [edict[4]]),
         ]
         for args, expected in cases:
@@ -203,6 +214,16 @@ class IndexedDictionaryTest(unittest.TestCase):
                 r = run_tool(self.lookup, "--index-dir", self.index, "--raw", *args, env=self.env)
                 self.assertEqual(r.returncode, 0, r.stderr.decode())
                 self.assertEqual(r.stdout, b"".join(line + b"\r\n" for line in expected))
+
+
+    def test_base_forms(self):
+        take = [line.encode("cp932") for line in FREEDICT_LINES if line.split(ESC)[1] == "take"]
+        header = (ESC + "taking" + ESC + " → " + ESC + "take" + ESC + "（原形）").encode("cp932")
+        r = run_tool(self.lookup, "--index-dir", self.index, "--raw", "taking", env=self.env)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        self.assertEqual(r.stdout, b"".join(line + b"\r\n" for line in [header] + take))
+        r = run_tool(self.lookup, "--index-dir", self.index, "--raw", "--exact", "taking", env=self.env)
+        self.assertEqual((r.returncode, r.stdout), (1, b""))
 
 
 class ProfileToolTest(unittest.TestCase):

@@ -56,19 +56,24 @@ std::string TempDir::Read(std::string_view name) const
 
 ScopedProfile::ScopedProfile()
 {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-        m_hadOld = true;
-        m_oldValue = old;
+    // The program's data folder (irregular-form table) moves along with the
+    // profile, so no test reads what the user has installed.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
     }
     ::setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (m_dir.Path() + "/data").c_str(), 1);
 }
 
 ScopedProfile::~ScopedProfile()
 {
-    if (m_hadOld)
-        ::setenv("XDG_CONFIG_HOME", m_oldValue.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
 }
 
 std::string ScopedProfile::ProfilePath() const

@@ -1,8 +1,11 @@
 #pragma once
 // Temporary folders for tests, removed with everything in them at the end.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tabrel::test {
 
@@ -44,8 +47,7 @@ public:
 
 private:
     TempDir m_dir;
-    std::string m_oldValue;
-    bool m_hadOld = false;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;  // variables as they were
 };
 
 /// Puts the process's current directory back when it goes out of scope.

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Turns the FreeDict English-Japanese dictionary (dictd format: an index of
 "key TAB offset TAB length" lines and a gzip-readable .dict.dz) into a code
-page 932 dictionary text file, one headword a line:
+page 932 dictionary text file, one sense a line, so that a line fits a
+narrow pane:
 
-    ESC take ESC " : " 〔名〕1) 取得 (act of taking) 2) ... 〔動〕1) 撮る (...) ...
+    ESC take ESC " : " 〔名〕1) 取得 (act of taking)
+    ESC take ESC " : " 〔名〕2) テイク、撮影 (film: attempt to record a scene)
+    ESC take ESC " : " 〔動〕取る (to get into one's hands; to carry)
 
-Entries whose headwords match when lower-cased share one line; one whose
-headword differs from the line's is marked 【Headword】. Pronunciations are
+Entries whose headwords match when lower-cased are written together under
+the lower-case headword; one whose headword differs is marked 【Headword】. Pronunciations are
 dropped, Japanese terms that code page 932 cannot hold are dropped, and an
 entry left without any Japanese term is dropped.
 """
@@ -122,38 +125,26 @@ def parse_entry(text, stats):
     return headword, pos, kept
 
 
-def entry_units(headword, line_headword, pos, senses):
-    """The entry as pieces a line can be broken between."""
+def sense_lines(headword, line_headword, pos, senses):
+    """One line per sense, each readable on its own: the headword, the part
+    of speech in Japanese, the sense number, the Japanese terms and the
+    English gloss. A sense longer than a line is cut at a character."""
     mark = "" if headword == line_headword else "【" + headword + "】"
     if pos:
         mark += "〔" + PARTS_OF_SPEECH.get(pos, pos) + "〕"
-    units = []
-    for number, (terms, glosses) in enumerate(senses, 1):
-        unit = "、".join(terms)
-        if glosses:
-            unit += " (" + "; ".join(glosses) + ")"
-        if len(senses) > 1:
-            unit = "%d) %s" % (number, unit)
-        units.append(unit)
-    units[0] = mark + units[0]
-    return units
-
-
-def pack_lines(line_headword, units):
-    """Lines of at most MAX_LINE_BYTES bytes holding the units in order; a
-    long entry goes on under the same headword on the next line."""
     prefix = encode(ESC + line_headword + ESC + " : ")
     room = MAX_LINE_BYTES - len(prefix)
-    lines, current = [], b""
-    for unit in units:
-        data = encode(unit)
-        if len(data) > room:  # one sense longer than a line: cut at a character
+    lines = []
+    for number, (terms, glosses) in enumerate(senses, 1):
+        text = "、".join(terms)
+        if glosses:
+            text += " (" + "; ".join(glosses) + ")"
+        if len(senses) > 1:
+            text = "%d) %s" % (number, text)
+        data = encode(mark + text)
+        if len(data) > room:
             data = data[:room].decode("cp932", errors="ignore").encode("cp932")
-        if current and len(current) + 1 + len(data) > room:
-            lines.append(prefix + current)
-            current = b""
-        current = current + b" " + data if current else data
-    lines.append(prefix + current)
+        lines.append(prefix + data)
     return lines
 
 
@@ -175,11 +166,9 @@ def convert(index_path, dict_path, out):
         # The lower-case form names the line when there is one ("bill", not "Bill").
         ordered = sorted(entries, key=lambda e: e[0] != e[0].lower())
         line_headword = ordered[0][0]
-        units = []
         for headword, pos, senses in ordered:
-            units += entry_units(headword, line_headword, pos, senses)
-        for line in pack_lines(line_headword, units):
-            writer.write(line)
+            for line in sense_lines(headword, line_headword, pos, senses):
+                writer.write(line)
     return stats, writer.lines, writer.written, writer.longest
 
 

@@ -30,7 +30,7 @@ constexpr int kExitNone = 1;
 constexpr int kExitError = 2;
 
 const char kUsage[] =
-    "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--raw] [--] TEXT\n"
+    "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--exact] [--raw] [--] TEXT\n"
     "\n"
     "Looks TEXT up in the dictionary index as a double-click in the reader does,\n"
     "and prints the dictionary lines found.\n"
@@ -49,6 +49,12 @@ const char kUsage[] =
     "                   word as the whole lower-cased text. Without --manual,\n"
     "                   TEXT is looked up as a picked word: lower-cased, in the\n"
     "                   index file of its first character.\n"
+    "  --exact          the lines of TEXT alone. Without it, as in the reader\n"
+    "                   (unless key \"BaseForms\" of section \"Option\" of the\n"
+    "                   profile is 0), an inflected word first shows the entries\n"
+    "                   of its base forms (\"taking\": \"take\"), and a phrase\n"
+    "                   that finds nothing is tried with its first word in a\n"
+    "                   base form (\"took off\": \"take off\").\n"
     "  --raw            print the result lines exactly as held: code page 932\n"
     "                   bytes, highlight ESC bytes kept, each line ending in CR LF.\n"
     "                   Without it, lines are printed in UTF-8 ending in LF, ESC\n"
@@ -106,6 +112,7 @@ int main(int argc, char** argv)
     std::optional<std::string> indexDir;
     bool manual = false;
     bool raw = false;
+    BaseForms baseForms = BaseForms::FromProfile;
     std::vector<std::string> texts;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -119,6 +126,8 @@ int main(int argc, char** argv)
             return kExitFound;
         } else if (arg == "--manual") {
             manual = true;
+        } else if (arg == "--exact") {
+            baseForms = BaseForms::Off;
         } else if (arg == "--raw") {
             raw = true;
         } else if (arg == "--index-dir") {
@@ -167,9 +176,9 @@ int main(int argc, char** argv)
             std::cerr << *refusal << '\n';
             return kExitError;
         }
-        outcome = ManualLookUp(*doc, text, dir);
+        outcome = ManualLookUp(*doc, text, dir, baseForms);
     } else {
-        outcome = AutoLookUp(*doc, text, dir);
+        outcome = AutoLookUp(*doc, text, dir, baseForms);
     }
 
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
