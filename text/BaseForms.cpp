@@ -80,33 +80,42 @@ void AddPluralRules(std::vector<std::string>& out, std::string_view word)
 
 }  // namespace
 
-CIrregularForms CIrregularForms::Parse(std::string_view text)
+CIrregularForms CIrregularForms::Parse(std::string text)
 {
     CIrregularForms table;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        std::vector<std::string> words;
-        while (!line.empty()) {
-            const std::size_t start = line.find_first_not_of(" \t\r");
-            if (start == std::string_view::npos)
-                break;
-            line.remove_prefix(start);
-            const std::size_t stop = std::min(line.find_first_of(" \t\r"), line.size());
-            words.emplace_back(line.substr(0, stop));
-            line.remove_prefix(stop);
+    table.m_text = std::move(text);
+    const std::string_view all(table.m_text);
+    if (all.size() > UINT32_MAX)
+        return {};
+    const auto at = [&](std::size_t pos) { return static_cast<std::uint32_t>(pos); };
+    bool sorted = true;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const std::size_t size = all.size();
+    for (std::size_t pos = 0; pos < size;) {
+        // One pass over the line: its first word, then the rest up to the line end.
+        std::size_t i = pos;
+        while (i < size && blank(all[i]))
+            ++i;
+        const std::size_t formStart = i;
+        while (i < size && all[i] != '\n' && !blank(all[i]))
+            ++i;
+        const std::size_t formEnd = i;
+        while (i < size && blank(all[i]))
+            ++i;
+        const std::size_t basesStart = i;
+        while (i < size && all[i] != '\n')
+            ++i;
+        if (formEnd > formStart && all[formStart] != '#' && i > basesStart) {
+            const Line entry{at(formStart), at(formEnd - formStart), at(basesStart), at(i - basesStart)};
+            sorted = sorted && (table.m_lines.empty() || table.FormOf(table.m_lines.back()) <= table.FormOf(entry));
+            table.m_lines.push_back(entry);
         }
-        if (words.size() < 2 || words[0].starts_with("#"))
-            continue;
-        std::vector<std::string>& bases = table.m_bases[words[0]];
-        for (std::size_t i = 1; i < words.size(); ++i) {
-            if (words[i] != words[0] && std::find(bases.begin(), bases.end(), words[i]) == bases.end())
-                bases.push_back(words[i]);
-        }
-        if (bases.empty())
-            table.m_bases.erase(words[0]);
+        pos = i + 1;
     }
+    // The generated table is sorted; a table written by hand may not be.
+    if (!sorted)
+        std::stable_sort(table.m_lines.begin(), table.m_lines.end(),
+                         [&](const Line& a, const Line& b) { return table.FormOf(a) < table.FormOf(b); });
     return table;
 }
 
@@ -130,27 +139,36 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path)
     if (cache.path != path || cache.size != st.st_size || cache.mtime.tv_sec != st.st_mtim.tv_sec ||
         cache.mtime.tv_nsec != st.st_mtim.tv_nsec) {
         const auto content = ReadWholeFile(path);
-        cache = Entry{path, st.st_mtim, st.st_size, content ? Parse(*content) : CIrregularForms{}};
+        cache = Entry{path, st.st_mtim, st.st_size, content ? Parse(std::move(*content)) : CIrregularForms{}};
     }
     return cache.table;
 }
 
-const std::vector<std::string>* CIrregularForms::Find(std::string_view form) const
+std::vector<std::string> CIrregularForms::Find(std::string_view form) const
 {
-    const auto it = m_bases.find(std::string(form));
-    return it == m_bases.end() ? nullptr : &it->second;
+    std::vector<std::string> bases;
+    const auto first = std::lower_bound(m_lines.begin(), m_lines.end(), form,
+                                        [&](const Line& line, std::string_view f) { return FormOf(line) < f; });
+    for (auto it = first; it != m_lines.end() && FormOf(*it) == form; ++it) {
+        std::string_view rest = std::string_view(m_text).substr(it->bases, it->basesSize);
+        while (!rest.empty()) {
+            const std::size_t stop = std::min(rest.find_first_of(" \t\r"), rest.size());
+            const std::string_view base = rest.substr(0, stop);
+            if (!base.empty() && base != form && std::find(bases.begin(), bases.end(), base) == bases.end())
+                bases.emplace_back(base);
+            rest.remove_prefix(stop);
+            const std::size_t next = rest.find_first_not_of(" \t\r");
+            rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+        }
+    }
+    return bases;
 }
 
 std::vector<std::string> BaseFormCandidates(std::string_view word, const CIrregularForms& irregular)
 {
-    std::vector<std::string> out;
-    if (const auto* bases = irregular.Find(word)) {
-        for (const std::string& b : *bases) {
-            if (b != word && std::find(out.begin(), out.end(), b) == out.end())
-                out.push_back(b);
-        }
+    std::vector<std::string> out = irregular.Find(word);
+    if (!out.empty())
         return out;
-    }
     if (word.size() < kMinRuleBase + 1 || !std::all_of(word.begin(), word.end(), IsLowerLetter))
         return out;
     AddPluralRules(out, word);

@@ -160,7 +160,9 @@ TEST(BaseForms, PhraseIsTriedAgainWithItsFirstWordInBaseForm)
 
 TEST(BaseForms, CandidatesFromTheRules)
 {
-    const CIrregularForms table = CIrregularForms::Parse("better good well\n# comment line\nodd\n");
+    // Unsorted, a form on two lines, a comment, a line of one word, CR LF.
+    const CIrregularForms table =
+        CIrregularForms::Parse("went go\r\nbetter good\n# comment line\nodd\nbetter well better\n");
     struct Case {
         const char* word;
         std::vector<std::string> candidates;
@@ -170,20 +172,15 @@ TEST(BaseForms, CandidatesFromTheRules)
         {"tried", {"try", "trie", "tri"}},
         {"running", {"runne", "runn", "run"}},
         {"called", {"calle", "call"}},  // a double l stays
-        {"lying", {"lie", "lye", "ly"}},
+        {"lying", {"lie", "lye"}},  // "ly" is too short a guess
         {"glass", {}},
         {"better", {"good", "well"}},
+        {"went", {"go"}},
         {"odd", {}},
         {"x-ing", {}},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> expected;
-        for (const std::string& s : c.candidates) {
-            if (s.size() >= 3)
-                expected.push_back(s);
-        }
-        EXPECT_EQ(BaseFormCandidates(c.word, table), expected) << c.word;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(BaseFormCandidates(c.word, table), c.candidates) << c.word;
 }
 
 }  // namespace
