@@ -380,29 +380,12 @@ LookUpStatus CTabrelDoc::FinishLookUp(CIndexStream& stream, const std::string& k
 LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& indexPath,
                                     std::size_t indexBufferSize)
 {
-    OperationGuard guard(*this);
-    if (m_bBusy)
-        return {LookUpOutcome::Busy, {}};
-    m_ResultList.Clear();
-    BusyGuard busy(*this);
-    ++m_nLookUpSerial;
-    m_nLookUpFirstLine = 0;
-
-    IndexOpenResult index = OpenIndexFile(indexPath, indexBufferSize);
-    if (index.status != IndexOpenStatus::Ok) {
-        UpdateAllViews();  // the old results are gone: no pane may keep showing them
-        return {index.status == IndexOpenStatus::WrongVersion ? LookUpOutcome::WrongVersion : LookUpOutcome::NoIndex,
-                {}};
-    }
-    const std::string key = word;  // the caller's string may change while messages are dispatched
-    return FinishLookUp(*index.stream, key, nullptr);
+    return LookUpWord(word, indexPath, {}, indexBufferSize);
 }
 
 LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& indexPath,
                                     const std::vector<BaseForm>& bases, std::size_t indexBufferSize)
 {
-    if (bases.empty())
-        return LookUpWord(word, indexPath, indexBufferSize);
     OperationGuard guard(*this);
     if (m_bBusy)
         return {LookUpOutcome::Busy, {}};
@@ -410,6 +393,7 @@ LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& 
     BusyGuard busy(*this);
     ++m_nLookUpSerial;
     m_nLookUpFirstLine = 0;
+    // The caller's strings may change while messages are dispatched.
     const std::string key = word;
     const std::vector<BaseForm> ownBases = bases;
     for (const BaseForm& base : ownBases)
@@ -418,7 +402,7 @@ LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& 
     IndexOpenResult index = OpenIndexFile(indexPath, indexBufferSize);
     if (index.status != IndexOpenStatus::Ok) {
         m_ResultList.ComputeMaxLength();
-        UpdateAllViews();
+        UpdateAllViews();  // the old results are gone: no pane may keep showing them
         return {index.status == IndexOpenStatus::WrongVersion ? LookUpOutcome::WrongVersion : LookUpOutcome::NoIndex,
                 {}};
     }
