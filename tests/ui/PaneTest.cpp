@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -539,6 +540,27 @@ private slots:
         choose(rig.dir.File("texts/missing.txt"));  // a typed name that is not there
         QCOMPARE(QDir::currentPath(), before);
         QCOMPARE(doc.GetTextList().GetCount(), expected.size());
+    }
+
+    void utf8TextIsConvertedAndTheStatusBarSaysSo()
+    {
+        AppRig rig;
+        const std::string utf8 = rig.dir.Write("utf8.txt", "\xE2\x80\x9CWell,\xE2\x80\x9D said Alice\xE2\x80\x94" "caf\xC3\xA9\n");
+        const std::string cp932 = rig.dir.Write("cp932.txt", "\x89\x70\x8C\xEA\n");
+        const QStatusBar* bar = rig.Main()->statusBar();
+
+        CSplitFrame* frame = rig.app->OpenDocumentFile(utf8);
+        QVERIFY(frame);
+        QCOMPARE(bar->currentMessage(), LoadQString(IDS_TEXT_FROM_UTF8));
+        QCOMPARE(std::string(frame->GetDocument().GetTextList().GetAt(0)),
+                 std::string("\x81\x67Well,\x81\x68 said Alice\x81\x5C" "cafe"));
+        // What the pane draws: the code page 932 text read back, curly quotes and all.
+        QCOMPARE(FromCp932(frame->GetDocument().GetTextList().GetAt(0)),
+                 QStringLiteral("\u201CWell,\u201D said Alice\u2015cafe"));
+
+        // A text read as it is clears the note.
+        QVERIFY(rig.app->OpenDocumentFile(cp932));
+        QVERIFY2(bar->currentMessage().isEmpty(), qPrintable(bar->currentMessage()));
     }
 
     void printsTheVisibleLinesToPdf()
