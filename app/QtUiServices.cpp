@@ -24,6 +24,16 @@ void CQtUiServices::Beep()
     QApplication::beep();
 }
 
+void CQtUiServices::ShowStatus(std::string_view text)
+{
+    if (!m_pStatusBar)
+        return;
+    if (text.empty())
+        m_pStatusBar->clearMessage();
+    else
+        m_pStatusBar->showMessage(FromUtf8(text));
+}
+
 std::optional<std::string> CQtUiServices::ChooseFileToOpen(std::string_view filter)
 {
     // "description|pattern|..." becomes Qt's list of filters: each stored

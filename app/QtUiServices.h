@@ -1,7 +1,10 @@
 #pragma once
 // The core's user-interface services on Qt: message boxes with the
-// application's title, the default beep, and the file chooser. Also the
-// message pump that long loops of the core call.
+// application's title, the default beep, the main window's status bar, and
+// the file chooser. Also the message pump that long loops of the core call.
+
+#include <QPointer>
+#include <QStatusBar>
 
 #include "platform/UiServices.h"
 
@@ -13,7 +16,14 @@ class CQtUiServices : public IUiServices {
 public:
     void MessageBox(std::string_view text) override;
     void Beep() override;
+    void ShowStatus(std::string_view text) override;
     std::optional<std::string> ChooseFileToOpen(std::string_view filter) override;
+
+    /// Where ShowStatus writes; none (the default) drops its texts.
+    void SetStatusBar(QStatusBar* bar) { m_pStatusBar = bar; }
+
+private:
+    QPointer<QStatusBar> m_pStatusBar;
 };
 
 /// Lets the core's long loops keep the windows alive: pending events are

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QStatusBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,6 +73,7 @@ bool CTabrelApp::InitInstance()
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_pMainFrame->OnCreate())
         return false;
+    m_ui.SetStatusBar(m_pMainFrame->statusBar());
     m_pMainFrame->show();
 
     if (GetProfileString(profile::kIndex, profile::kDir, "").empty())

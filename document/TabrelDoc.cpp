@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
+#include "platform/Utf8Text.h"
 #include "res/ErrorText.h"
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
@@ -195,10 +196,21 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path)
     m_strTextPath = path;
     ++m_nTextSerial;
     Error error;
+    bool utf8 = false;
     try {
+        // A UTF-8 text is read as code page 932 bytes, a chunk at a time; a
+        // character cut at the chunk's end waits for the next chunk, which is
+        // shorter by as much, so no line grows past the limit.
+        utf8 = IsUtf8TextFile(path);
+        CUtf8ToCp932 fromUtf8;
         std::string chunk;
-        while (file.ReadString(chunk, kTextChunkBytes)) {
+        while (file.ReadString(chunk, kTextChunkBytes - fromUtf8.Pending())) {
             DispatchPendingMessage();
+            if (utf8) {
+                chunk = fromUtf8.Convert(chunk);
+                if (chunk.empty())
+                    continue;  // only a byte-order mark or invisible characters
+            }
             if (chunk.back() == '\n')
                 chunk.pop_back();
             chunk.resize(std::strlen(chunk.c_str()));  // the stored line ends at a zero byte
@@ -213,6 +225,8 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path)
     // A views update during the load cached the longest line of part of the
     // text: measure the whole list again.
     m_TextList.ComputeMaxLength();
+    // Said for this text, and cleared for a text read as it is.
+    m_ui.ShowStatus(utf8 ? res::LoadString(res::IDS_TEXT_FROM_UTF8) : std::string_view());
     if (error)
         m_ui.MessageBox(res::ErrorText(error));  // the lines read so far stay
     return TextLoadOutcome::Read;

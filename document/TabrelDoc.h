@@ -119,9 +119,11 @@ public:
 
     /// Replaces the text lines with the lines of `path`: at most 2047 bytes
     /// each, CR LF read as LF, each cut at its first zero byte, with one
-    /// DispatchPendingMessage() per chunk read. A read error part-way is
-    /// shown in a message box and the lines read so far stay. The caller
-    /// calls UpdateAllViews().
+    /// DispatchPendingMessage() per chunk read. A UTF-8 text (IsUtf8TextFile)
+    /// is converted to code page 932 and the status bar says so; any other
+    /// file is read as code page 932 bytes as they are, and the status bar
+    /// is cleared. A read error part-way is shown in a message box and the
+    /// lines read so far stay. The caller calls UpdateAllViews().
     TextLoadOutcome LoadTextFile(const std::string& path);
 
     /// The Copy command: runs the clipboard transfer dialog through `runner`

@@ -5,14 +5,19 @@
 // when tokenized alone; GetCharClass and IsDelimitedMatch answer at every
 // position; LowerCp932 keeps the length and changes only ASCII capitals that
 // are not the second byte of a double-byte character; ExtractWord gives a
-// piece of the line without separators.
+// piece of the line without separators. The input as a text file: the
+// UTF-8 check agrees with an independent one, and a UTF-8 text converts to
+// the same code page 932 bytes whole or in two pieces.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "platform/Cp932.h"
+#include "platform/Cp932Fallback.h"
+#include "platform/Utf8Text.h"
 #include "text/CharClass.h"
 #include "text/Cp932Text.h"
 
@@ -79,6 +84,22 @@ void CheckConversion(std::string_view bytes)
     const std::string fromUtf8 = Utf8ToCp932(bytes, &replaced);
     Check(replaced <= bytes.size(), "more replacements than input bytes");
     Check(IsWellFormedUtf8(Cp932ToUtf8(fromUtf8)), "a converted UTF-8 input does not convert back");
+
+    // The input as a text file, checked in two pieces split in its middle.
+    CUtf8Check check;
+    check.Feed(bytes.substr(0, bytes.size() / 2));
+    check.Feed(bytes.substr(bytes.size() / 2));
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    Check(check.IsUtf8Text() == (IsWellFormedUtf8(bytes) && multiByte), "the UTF-8 check disagrees");
+    if (check.IsUtf8Text()) {
+        const std::size_t split = bytes.size() / 3;
+        CUtf8ToCp932 pieces;
+        std::string text = pieces.Convert(bytes.substr(0, split));
+        text += pieces.Convert(bytes.substr(split));
+        Check(pieces.Pending() == 0, "a whole UTF-8 text left bytes pending");
+        const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+        CheckBytes(Utf8ToCp932(body, Cp932Fallback), text, "a UTF-8 text converts differently in pieces");
+    }
 }
 
 void CheckTokenizer(const std::string& text)
@@ -166,6 +187,7 @@ std::vector<std::string> Seeds()
         "\x83\x5c\x83\x74\x83\x67 \x95\x5c",                                           // second bytes 0x5C
         std::string("a\0b", 3),
         "\xe2\x82\xac \xef\xbd\xb1 \xf0\x9f\x98\x80",                                  // UTF-8: euro, kana, emoji
+        "\xef\xbb\xbf\xe2\x80\x9cOh!\xe2\x80\x9d caf\xc3\xa9\xe2\x80\x94na\xc3\xafve\r\n",     // a UTF-8 text file
         "\x80\xa0\xfd\xfe\xff \x85\x40 \xeb\x40 \xf0\x40",
     };
 }

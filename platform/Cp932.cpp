@@ -20,13 +20,11 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts `in`; on a sequence iconv refuses, appends `replacement`, skips
-    // `skip(in)` bytes and goes on.
-    template <typename Skip>
-    std::string Run(std::string_view in, std::string_view replacement, Skip skip, std::size_t* replaced)
+    // Converts `in`; on a sequence iconv refuses, `refused(rest, out)`
+    // appends what stands for it and returns how many bytes to skip.
+    template <typename Refused>
+    std::string Run(std::string_view in, Refused refused)
     {
-        if (replaced)
-            *replaced = 0;
         std::string out;
         out.reserve(in.size() * 3 / 2 + 4);
         ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // reset shift state
@@ -41,10 +39,7 @@ public:
             if (rc != static_cast<std::size_t>(-1) || errno == E2BIG)
                 continue;
             // EILSEQ or EINVAL (cut off at the end): replace and step over it.
-            out += replacement;
-            if (replaced)
-                ++*replaced;
-            const std::size_t n = std::min(left, skip(std::string_view(src, left)));
+            const std::size_t n = std::min(left, std::max<std::size_t>(1, refused(std::string_view(src, left), out)));
             src += n;
             left -= n;
             ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
@@ -55,10 +50,6 @@ public:
 private:
     iconv_t m_cd;
 };
-
-// A refused code page 932 sequence: drop its first byte only, so a valid
-// character that follows a stray lead byte is kept.
-std::size_t SkipOneByte(std::string_view) { return 1; }
 
 // A refused UTF-8 sequence: drop one whole character when it is well formed
 // (a character code page 932 lacks), else one byte.
@@ -77,18 +68,51 @@ std::size_t SkipUtf8Char(std::string_view s)
     return n;
 }
 
+// The code point of the well-formed `n`-byte sequence at the start of `s`.
+char32_t DecodeUtf8(std::string_view s, std::size_t n)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+    char32_t c = byte(0) & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t i = 1; i < n; ++i)
+        c = (c << 6) | (byte(i) & 0x3Fu);
+    return c;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
     thread_local Converter conv("UTF-8", "CP932");
-    return conv.Run(cp932, "\xEF\xBF\xBD", SkipOneByte, nullptr);
+    // Only the first byte goes, so a valid character after a stray lead byte is kept.
+    return conv.Run(cp932, [](std::string_view, std::string& out) -> std::size_t {
+        out += "\xEF\xBF\xBD";
+        return 1;
+    });
 }
 
 std::string Utf8ToCp932(std::string_view utf8, std::size_t* replaced)
 {
+    return Utf8ToCp932(utf8, nullptr, replaced);
+}
+
+std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced)
+{
     thread_local Converter conv("CP932", "UTF-8");
-    return conv.Run(utf8, "?", SkipUtf8Char, replaced);
+    if (replaced)
+        *replaced = 0;
+    return conv.Run(utf8, [&](std::string_view rest, std::string& out) {
+        const std::size_t n = SkipUtf8Char(rest);
+        if (substitute && n > 1) {
+            if (const std::optional<std::string_view> sub = substitute(DecodeUtf8(rest, n))) {
+                out += *sub;
+                return n;
+            }
+        }
+        out += '?';
+        if (replaced)
+            ++*replaced;
+        return n;
+    });
 }
 
 }  // namespace tabrel

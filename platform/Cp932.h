@@ -3,6 +3,7 @@
 // drawing and measuring, the clipboard, dialog edits, terminal output.
 // Goes through iconv's "CP932", which keeps 0x5C as the backslash.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,14 @@ std::string Cp932ToUtf8(std::string_view cp932);
 /// invalid UTF-8 sequence, becomes "?" and the conversion goes on; when
 /// `replaced` is given it receives how many were replaced.
 std::string Utf8ToCp932(std::string_view utf8, std::size_t* replaced = nullptr);
+
+/// What stands in for a character that code page 932 lacks: its code page
+/// 932 bytes (possibly none), or nothing when "?" must do.
+using Cp932Substitute = std::optional<std::string_view> (*)(char32_t);
+
+/// As above, but a well-formed character that code page 932 lacks is first
+/// offered to `substitute`; only what it refuses, and invalid sequences,
+/// become "?" and count in `replaced`.
+std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced = nullptr);
 
 }  // namespace tabrel

@@ -1,6 +1,6 @@
 #pragma once
-// What the core asks of the user interface: a message box, a beep, and the
-// choice of a file to open. The Qt front end implements it; tools, tests
+// What the core asks of the user interface: a message box, a beep, a
+// status-bar note, and the choice of a file to open. The Qt front end implements it; tools, tests
 // and benchmarks build on the null implementation.
 
 #include <optional>
@@ -18,6 +18,10 @@ public:
 
     /// The default beep.
     virtual void Beep() = 0;
+
+    /// Shows `text` (UTF-8) in the status bar until something else is shown
+    /// there; an empty text clears it. Services without a status bar drop it.
+    virtual void ShowStatus(std::string_view text) { static_cast<void>(text); }
 
     /// Lets the user choose an existing file, starting in the current
     /// directory. `filter` is "description|pattern|description|pattern..."

@@ -78,6 +78,8 @@ enum StringId : int {
     IDS_COPY_NO_SELECTION = 1022,  ///< copy part with nothing selected
     IDS_ERR_TEXT_TOO_LARGE = 1030,
     IDS_ERR_UNEXPECTED = 1031,
+    IDS_TEXT_FROM_UTF8 = 1032,     ///< status bar: the text was UTF-8 and is shown converted
+    IDS_PRINT_PAGE_NUMBER = 1033,  ///< a printed page's number "%1" of "%2"
     // The settings dialog and the directory chooser.
     IDS_SETTING_NO_INDEX_DIR = 1040,  ///< OK refused: the index directory is empty
     IDS_SELDIR_ROOT = 1041,           ///< the chooser's name of the root folder "/"

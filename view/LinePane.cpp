@@ -30,6 +30,8 @@ namespace {
 constexpr char kEsc = '\x1b';
 // Average characters that one horizontal step (arrow key, wheel line) moves.
 constexpr int kCharsPerColumnStep = 4;
+// Least distance between the printed text and the paper's edges.
+constexpr double kPrintMarginMm = 15.0;
 }  // namespace
 
 CLinePane::CLinePane(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
@@ -163,7 +165,8 @@ void CLinePane::paintEvent(QPaintEvent*)
     DrawLines(painter, m_font, origin, origin.y() / h, viewport()->height() / h + 2);
 }
 
-void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count) const
+void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count,
+                          int right) const
 {
     const CExStringList& lines = Lines();
     painter.setFont(font);
@@ -176,8 +179,23 @@ void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, i
         int x = -origin.x();
         bool highlighted = false;  // segments between ESC bytes alternate, starting normal
         const auto draw = [&](std::string_view bytes) {
-            const QString text = FromCp932(bytes);
-            const int width = fm.horizontalAdvance(text);
+            if (x >= right)
+                return;
+            QString text = FromCp932(bytes);
+            int width = fm.horizontalAdvance(text);
+            if (x + width > right) {
+                // Up to the first character that crosses the limit (widths grow with the length).
+                qsizetype lo = 1, hi = text.size();
+                while (lo < hi) {
+                    const qsizetype mid = lo + (hi - lo) / 2;
+                    if (x + fm.horizontalAdvance(text.left(mid)) > right)
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                text.truncate(lo);
+                width = fm.horizontalAdvance(text);
+            }
             painter.fillRect(x, y, width, h, ToQColor(highlighted ? m_crHlBk : m_crBk));
             painter.setPen(ToQColor(highlighted ? m_crHlTxt : m_crTxt));
             painter.drawText(x, y + fm.ascent(), text);
@@ -296,33 +314,74 @@ void CLinePane::OnFontCommand()
     m_doc.UpdateAllViews();
 }
 
-void CLinePane::PrintPage(QPrinter& printer)
+void CLinePane::PrintList(QPrinter& printer)
 {
     ReadColors();
-    QPainter painter(&printer);
-    // The pane font at the printer's resolution.
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    // The pane font at the printer's resolution; a size in points needs no scaling.
     QFont font = m_font;
-    font.setPixelSize(std::max(1, m_font.pixelSize() * printer.resolution() / logicalDpiY()));
-    const int h = LineHeight();
-    const QPoint scroll = GetScrollPosition();
-    const int first = scroll.y() / h;
-    const int hPrinter = QFontMetrics(font, &printer).height();
-    // The lines shown on the screen, from the top of the page.
-    DrawLines(painter, font, QPoint(0, first * hPrinter), first, viewport()->height() / h + 2);
+    if (m_font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, m_font.pixelSize() * printer.resolution() / logicalDpiY()));
+    const QFontMetrics fm(font, &printer);
+    const int h = std::max(1, fm.height());
+
+    // The paper less the margins, where the painter's origin is the corner
+    // of the printable area; page-setup margins count towards ours.
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect printable = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const int margin = qRound(kPrintMarginMm / 25.4 * printer.resolution());
+    const QRect body =
+        paper.adjusted(margin, margin, -margin, -margin).intersected(printable).translated(-printable.topLeft());
+    const int headingHeight = h + h / 2;
+    const int linesPerPage = std::max(1, (body.height() - headingHeight) / h);
+    const std::size_t count = Lines().GetCount();
+    const int pages = std::max(1, static_cast<int>((count + static_cast<std::size_t>(linesPerPage) - 1) /
+                                                   static_cast<std::size_t>(linesPerPage)));
+    int fromPage = 1;
+    int toPage = pages;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {  // chosen in the print dialog
+        fromPage = printer.fromPage();
+        toPage = std::min(printer.toPage() > 0 ? printer.toPage() : pages, pages);
+    }
+
+    const QString title = FromPath(m_doc.GetTitle());
+    for (int page = fromPage; page <= toPage; ++page) {
+        if (page != fromPage && !printer.newPage())
+            return;
+        painter.setClipRect(body);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        // The heading: the title at the left, the page number at the right.
+        const QString number = LoadQString(IDS_PRINT_PAGE_NUMBER).arg(page).arg(pages);
+        const int numberWidth = fm.horizontalAdvance(number);
+        const int baseline = body.top() + fm.ascent();
+        painter.drawText(body.left(), baseline,
+                         fm.elidedText(title, Qt::ElideRight, std::max(0, body.width() - numberWidth - 2 * h)));
+        painter.drawText(body.right() + 1 - numberWidth, baseline, number);
+        painter.drawLine(body.left(), body.top() + h + h / 4, body.right(), body.top() + h + h / 4);
+
+        // Line `first` at the top of the page's lines, as DrawLines places line k at k * h + 1 - origin.y.
+        const int first = (page - 1) * linesPerPage;
+        const QPoint origin(-body.left(), first * h + 1 - (body.top() + headingHeight));
+        DrawLines(painter, font, origin, first, linesPerPage, body.right() + 1);
+    }
 }
 
 void CLinePane::OnPrint(bool preview)
 {
     QPrinter& printer = m_host.Printer();  // shared with printer setup
     if (preview) {
+        printer.setPrintRange(QPrinter::AllPages);  // a range chosen for the last print is not previewed
         QPrintPreviewDialog dialog(&printer, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintPage(*p); });
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintList(*p); });
         dialog.exec();
         return;
     }
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        PrintPage(printer);
+        PrintList(printer);
 }
 
 void CLinePane::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,8 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
+#include <climits>
+
 #include "document/PaneExtent.h"
 #include "document/TabrelDoc.h"
 #include "settings/ColorSetting.h"
@@ -51,8 +53,12 @@ public:
     int LineHeight() const;
     int AveCharWidth() const;
 
-    /// Draws one page on `printer`: the lines the pane shows now.
-    void PrintPage(QPrinter& printer);
+    /// Prints every line of the pane's list, page after page (the printer's
+    /// page range when it has one), as the pane paints them, in the pane font
+    /// at the printer's resolution: within margins of at least 15 mm, under a
+    /// heading of the document title and the page number, each line cut at
+    /// the right margin. An empty list prints one page with its heading.
+    void PrintList(QPrinter& printer);
 
 protected:
     /// The list this pane shows: the document's, read afresh at every paint.
@@ -69,7 +75,10 @@ protected:
     bool IsLineVisible(std::size_t line) const;
 
     /// Draws lines [first, first + count) with line k at y = k * h + 1 - origin.y.
-    void DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count) const;
+    /// Nothing starts at or past x = `right`: a piece that crosses it is drawn
+    /// up to its first character past it, for the caller's clip to cut.
+    void DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count,
+                   int right = INT_MAX) const;
     /// Width of the first `n` bytes of `line` as the painting draws them.
     int PrefixWidth(std::string_view line, std::size_t n) const;
 

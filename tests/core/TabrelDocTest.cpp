@@ -10,6 +10,7 @@
 #include "document/TabrelDoc.h"
 #include "platform/MessagePump.h"
 #include "platform/Profile.h"
+#include "res/Resources.h"
 
 using namespace tabrel;
 using namespace tabrel::test;
@@ -121,6 +122,57 @@ TEST(TextLoad, ChunksLinesAndBytes)
     for (const Case& c : cases) {
         TextLoadRig rig;
         EXPECT_EQ(rig.Load(c.content), c.lines) << c.name;
+    }
+}
+
+// UTF-8 texts are read as code page 932 and the status bar says so; every
+// other file is read byte for byte as before, and the status bar is cleared.
+TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
+{
+    // Valid UTF-8 for 90 KB, past the first block the check reads, then one
+    // Latin-1 byte: the whole file is code page 932.
+    std::string lateInvalid;
+    std::vector<std::string> lateInvalidLines;
+    for (int i = 0; i < 5000; ++i) {
+        lateInvalid += "\xE2\x80\x9CHi\xE2\x80\x9D she said.\n";
+        lateInvalidLines.push_back("\xE2\x80\x9CHi\xE2\x80\x9D she said.");
+    }
+    lateInvalid += "caf\xE9\n";
+    lateInvalidLines.push_back("caf\xE9");
+
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::string> lines;
+        bool converted;
+    } cases[] = {
+        {"byte-order mark, ASCII after it", "\xEF\xBB\xBF" "Alice\r\nwas here\n", {"Alice", "was here"}, true},
+        {"curly quotes, dashes, ellipsis, accents, no-break space",
+         "\xE2\x80\x9COh dear!\xE2\x80\x9D said the Rabbit\xE2\x80\x94it\xE2\x80\x99s late\xE2\x80\xA6\n"
+         "caf\xC3\xA9 na\xC3\xAFve\xC2\xA0\xE2\x80\x93 Stra\xC3\x9F" "e\n",
+         {"\x81\x67Oh dear!\x81\x68 said the Rabbit\x81\x5Cit\x81\x66s late\x81\x63", "cafe naive - Strasse"}, true},
+        {"Japanese, and characters code page 932 lacks",
+         "\xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC" "5 \xF0\x9F\x98\x80\n",  // 日本 €5 😀
+         {"\x93\xFA\x96\x7B ?5 ?"}, true},
+        {"a character cut by the chunk limit moves whole to the next line",
+         std::string(2046, 'k') + "\xC3\xA9\n", {std::string(2046, 'k'), "e"}, true},
+        {"nothing but a byte-order mark", "\xEF\xBB\xBF", {}, true},
+        {"plain ASCII", "take off\n\tA\x1b" "b\n", {"take off", "\tA\x1b" "b"}, false},
+        {"code page 932 Japanese", "\x89\x70\x8C\xEA English\n\x82\xA0\x82\xA2\n",
+         {"\x89\x70\x8C\xEA English", "\x82\xA0\x82\xA2"}, false},
+        {"one invalid sequence far into the file", lateInvalid, lateInvalidLines, false},
+        {"a sequence cut off at the end", "\xE2\x80\x9CHi\xE2\x80", {"\xE2\x80\x9CHi\xE2\x80"}, false},
+    };
+    for (const Case& c : cases) {
+        TextLoadRig rig;
+        const std::vector<std::string> lines = rig.Load(c.content);
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.name;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_BYTES_EQ(c.lines[i], lines[i]) << c.name << ", line " << i;
+        EXPECT_EQ(rig.ui.statuses,
+                  std::vector<std::string>{c.converted ? std::string(res::LoadString(res::IDS_TEXT_FROM_UTF8)) : ""})
+            << c.name;
+        EXPECT_TRUE(rig.ui.messages.empty()) << c.name;
     }
 }
 

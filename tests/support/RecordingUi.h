@@ -1,6 +1,6 @@
 #pragma once
-// User-interface services for tests: records messages and beeps, and answers
-// the file chooser with a path set in advance.
+// User-interface services for tests: records messages, status-bar texts and
+// beeps, and answers the file chooser with a path set in advance.
 
 #include <filesystem>
 #include <functional>
@@ -17,6 +17,7 @@ class RecordingUi : public CNullUiServices {
 public:
     void MessageBox(std::string_view text) override { messages.emplace_back(text); }
     void Beep() override { ++beeps; }
+    void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
     std::optional<std::string> ChooseFileToOpen(std::string_view filter) override
     {
         filters.emplace_back(filter);
@@ -25,6 +26,7 @@ public:
     }
 
     std::vector<std::string> messages;
+    std::vector<std::string> statuses;  ///< each status-bar text, "" for a clear
     int beeps = 0;
     std::optional<std::string> nextChoice;  ///< nothing: the user cancels
     std::vector<std::string> filters;

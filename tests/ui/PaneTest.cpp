@@ -12,13 +12,17 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
 
 #include "AppRig.h"
 #include "RecordingUi.h"
@@ -110,6 +114,66 @@ std::pair<int, int> RedRows(const QImage& image)
         }
     }
     return {first, last};
+}
+
+// One page of a PDF as pdftotext reads it: its words joined by spaces, the
+// numbers after each word "line", and where the words lie (points).
+struct PrintedPage {
+    QString text;
+    std::vector<int> lines;
+    double width = 0, height = 0;
+    double minX = 1e9, minY = 1e9, maxX = 0, maxY = 0;
+    double charHeight = 0;  // height of the first word "line"
+};
+
+// Prints `pane`'s list to the PDF `path` (pages `from` to `to`, or all with
+// 0) and reads it back with pdftotext.
+std::vector<PrintedPage> PrintToPdf(CLinePane& pane, const std::string& path, int from, int to)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(FromPath(path));
+    if (from > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(from, to);
+    }
+    pane.PrintList(printer);
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), FromPath(path), QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000))
+        return {};
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    static const QRegularExpression pageRe(QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
+    static const QRegularExpression wordRe(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<PrintedPage> pages;
+    const QStringList parts = html.split(QStringLiteral("<page "));
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString part = QStringLiteral("<page ") + parts[i];
+        PrintedPage page;
+        const QRegularExpressionMatch size = pageRe.match(part);
+        page.width = size.captured(1).toDouble();
+        page.height = size.captured(2).toDouble();
+        QStringList words;
+        bool afterLine = false;
+        for (const QRegularExpressionMatch& m : wordRe.globalMatch(part)) {
+            const QString word = m.captured(5);
+            words << word;
+            page.minX = std::min(page.minX, m.captured(1).toDouble());
+            page.minY = std::min(page.minY, m.captured(2).toDouble());
+            page.maxX = std::max(page.maxX, m.captured(3).toDouble());
+            page.maxY = std::max(page.maxY, m.captured(4).toDouble());
+            if (afterLine)
+                page.lines.push_back(word.toInt());
+            afterLine = word == QStringLiteral("line");
+            if (afterLine && page.charHeight == 0)
+                page.charHeight = m.captured(4).toDouble() - m.captured(2).toDouble();
+        }
+        page.text = words.join(QLatin1Char(' '));
+        pages.push_back(std::move(page));
+    }
+    return pages;
 }
 
 // Turns the wheel by `notches` notches over the pane (negative: towards the end).
@@ -541,26 +605,95 @@ private slots:
         QCOMPARE(doc.GetTextList().GetCount(), expected.size());
     }
 
-    void printsTheVisibleLinesToPdf()
+    void utf8TextIsConvertedAndTheStatusBarSaysSo()
+    {
+        AppRig rig;
+        const std::string utf8 = rig.dir.Write("utf8.txt", "\xE2\x80\x9CWell,\xE2\x80\x9D said Alice\xE2\x80\x94" "caf\xC3\xA9\n");
+        const std::string cp932 = rig.dir.Write("cp932.txt", "\x89\x70\x8C\xEA\n");
+        const QStatusBar* bar = rig.Main()->statusBar();
+
+        CSplitFrame* frame = rig.app->OpenDocumentFile(utf8);
+        QVERIFY(frame);
+        QCOMPARE(bar->currentMessage(), LoadQString(IDS_TEXT_FROM_UTF8));
+        QCOMPARE(std::string(frame->GetDocument().GetTextList().GetAt(0)),
+                 std::string("\x81\x67Well,\x81\x68 said Alice\x81\x5C" "cafe"));
+        // What the pane draws: the code page 932 text read back, curly quotes and all.
+        QCOMPARE(FromCp932(frame->GetDocument().GetTextList().GetAt(0)),
+                 QStringLiteral("\u201CWell,\u201D said Alice\u2015cafe"));
+
+        // A text read as it is clears the note.
+        QVERIFY(rig.app->OpenDocumentFile(cp932));
+        QVERIFY2(bar->currentMessage().isEmpty(), qPrintable(bar->currentMessage()));
+    }
+
+    void printsTheWholeListOnNumberedPagesToPdf()
     {
         PaneRig rig;
-        for (int i = 0; i < 200; ++i)
-            rig.doc->AppendTextLine("line " + std::to_string(i) + (i == 50 ? " \x1bmarked\x1b" : ""));
+        rig.doc->SetTitle("story.txt");
+        constexpr int kLines = 500;
+        for (int i = 0; i < kLines; ++i) {
+            std::string line = "line " + std::to_string(i);
+            if (i == 0)
+                line += " first";
+            if (i == 100)
+                line += " " + std::string(400, 'x') + " TAILWORD";  // far past the right margin
+            if (i == 250)
+                line += " \x1bmarked\x1b";
+            if (i == kLines - 1)
+                line += " last";
+            rig.doc->AppendTextLine(line);
+        }
         rig.doc->UpdateAllViews();
-        rig.text->verticalScrollBar()->setValue(50 * rig.text->LineHeight());
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
         TempDir out;
-        printer.setOutputFileName(FromPath(out.File("page.pdf")));
-        rig.text->PrintPage(printer);
 
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {FromPath(out.File("page.pdf")), QStringLiteral("-")});
-        QVERIFY(pdftotext.waitForFinished(30000));
-        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        QVERIFY2(text.contains(QStringLiteral("line 50 marked")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("line 55")));
-        QVERIFY(!text.contains(QStringLiteral("line 49\n")));
+        // Written where people can look at it.
+        QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
+        const std::vector<PrintedPage> pages = PrintToPdf(*rig.text, TABREL_ARTEFACT_DIR "/print-list.pdf", 0, 0);
+        QVERIFY(pages.size() > 2);
+        // Every line once, in order, page after page, all pages full but the last.
+        const std::size_t perPage = pages[0].lines.size();
+        QVERIFY(perPage > 0);
+        QCOMPARE(pages.size(), (kLines + perPage - 1) / perPage);
+        std::vector<int> printed;
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            const PrintedPage& page = pages[p];
+            if (p + 1 < pages.size())
+                QCOMPARE(page.lines.size(), perPage);
+            printed.insert(printed.end(), page.lines.begin(), page.lines.end());
+            // The heading: the title and "page / pages".
+            const QString number = QStringLiteral(" %1 / %2 ").arg(p + 1).arg(pages.size());
+            QVERIFY2(page.text.startsWith(QStringLiteral("story.txt ")) && page.text.contains(number),
+                     qPrintable(page.text.left(40) + QStringLiteral(" ... ") + page.text.right(40)));
+            // Inside margins of 15 mm (42.5 pt); a cut line may end one character past the right one.
+            const double margin = 15 / 25.4 * 72;
+            QVERIFY2(page.minX >= margin - 1 && page.minY >= margin - 1 && page.maxY <= page.height - margin + 1,
+                     qPrintable(QStringLiteral("page %1: x >= %2, y %3..%4 of %5")
+                                    .arg(p + 1).arg(page.minX).arg(page.minY).arg(page.maxY).arg(page.height)));
+            QVERIFY2(page.maxX <= page.width - margin + page.charHeight,
+                     qPrintable(QStringLiteral("page %1: x <= %2 of %3").arg(p + 1).arg(page.maxX).arg(page.width)));
+        }
+        std::vector<int> expected(kLines);
+        std::iota(expected.begin(), expected.end(), 0);
+        QCOMPARE(printed, expected);
+        const QString all = pages.front().text + pages.back().text + pages[250 / perPage].text + pages[100 / perPage].text;
+        QVERIFY(pages.front().text.contains(QStringLiteral("line 0 first")));
+        QVERIFY(pages.back().text.contains(QStringLiteral("line 499 last")));
+        QVERIFY(pages[250 / perPage].text.contains(QStringLiteral("line 250 marked")));  // the markers are not printed
+        QVERIFY(!all.contains(QLatin1Char('\x1b')));
+        QVERIFY(!all.contains(QStringLiteral("TAILWORD")));  // cut, not wrapped
+        QVERIFY(pages[100 / perPage].text.contains(QStringLiteral("line 100 xxx")));
+
+        // The pane font, scaled from the screen to the printer: its height in points.
+        const double expectedPoints = rig.text->GetPaneFont().pixelSize() * 72.0 / rig.text->logicalDpiY();
+        QVERIFY2(pages[0].charHeight > expectedPoints * 0.8 && pages[0].charHeight < expectedPoints * 1.6,
+                 qPrintable(QStringLiteral("%1 pt printed, %2 pt on screen").arg(pages[0].charHeight).arg(expectedPoints)));
+
+        // A page range prints those pages only, numbered as in the whole.
+        const std::vector<PrintedPage> range = PrintToPdf(*rig.text, out.File("range.pdf"), 2, 3);
+        QCOMPARE(range.size(), std::size_t{2});
+        QVERIFY(range[0].text.contains(QStringLiteral(" 2 / %1 ").arg(pages.size())));
+        QCOMPARE(range[0].lines, pages[1].lines);
+        QCOMPARE(range[1].lines, pages[2].lines);
     }
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+// Texts written in UTF-8: telling them from code page 932 texts, and
+// reading them as code page 932 bytes a piece at a time.
+
+#include <string>
+#include <string_view>
+
+namespace tabrel {
+
+/// Checks bytes given piece by piece for well-formed UTF-8: no stray or
+/// missing continuation bytes, no overlong forms, surrogates or code points
+/// past U+10FFFF. A character may straddle two pieces.
+class CUtf8Check {
+public:
+    /// Checks the next piece.
+    void Feed(std::string_view bytes);
+    /// False once an invalid sequence was seen; nothing after it matters.
+    bool IsValidSoFar() const { return m_valid; }
+    /// Whether all bytes fed are well formed, end on a character boundary
+    /// and hold at least one multi-byte character (a byte-order mark counts):
+    /// a text to read as UTF-8 rather than as code page 932.
+    bool IsUtf8Text() const { return m_valid && m_need == 0 && m_multiByte; }
+
+private:
+    int m_need = 0;             // continuation bytes still to come
+    unsigned char m_lo = 0x80;  // range allowed for the next one
+    unsigned char m_hi = 0xBF;
+    bool m_valid = true;
+    bool m_multiByte = false;
+};
+
+/// Whether the regular file `path` is a UTF-8 text (CUtf8Check::IsUtf8Text
+/// over all of it). Stops at the first invalid sequence; false when the
+/// file cannot be opened or read to its end. Dispatches window messages
+/// once per MiB read.
+bool IsUtf8TextFile(const std::string& path);
+
+/// Converts UTF-8 given piece by piece to code page 932 bytes, with the
+/// stand-ins of Cp932Fallback and "?" for any other character code page 932
+/// lacks. A byte-order mark at the very start is dropped.
+class CUtf8ToCp932 {
+public:
+    /// Returns the code page 932 bytes of the characters `bytes` completes.
+    /// A character cut off at the end is kept back for the next call.
+    std::string Convert(std::string_view bytes);
+    /// How many bytes the last call kept back (at most 3).
+    std::size_t Pending() const { return m_pending.size(); }
+
+private:
+    std::string m_pending;
+    bool m_atStart = true;
+};
+
+}  // namespace tabrel
