@@ -14,21 +14,45 @@ bool IsPickSeparator(unsigned char b)
     return (CharType(b) & (kCtSpace | kCtPunct)) != 0;
 }
 
+namespace {
+// Width of the character at `pos` (2 for a double-byte character) and
+// whether it ends a word: a pick separator, or full-width punctuation (the
+// 0x81 row: quotes, dashes, brackets, the ideographic space, but not the
+// iteration and prolonged-sound marks that belong to kana words). Texts
+// converted from UTF-8 put such quotes and dashes right against words.
+bool EndsWord(std::string_view line, std::size_t pos, std::size_t& width)
+{
+    const auto b = static_cast<unsigned char>(line[pos]);
+    if (IsLeadByte(b) && pos + 1 < line.size()) {
+        width = 2;
+        const auto trail = static_cast<unsigned char>(line[pos + 1]);
+        return b == 0x81 && !(trail >= 0x52 && trail <= 0x5B);
+    }
+    width = 1;
+    return IsPickSeparator(b);
+}
+}  // namespace
+
 std::string ExtractWord(std::string_view line, std::size_t i)
 {
     if (i >= line.size())
         return {};
-    std::size_t start;
-    if (IsPickSeparator(static_cast<unsigned char>(line[i]))) {
-        start = i + 1;
-    } else {
-        start = i;
-        while (start > 0 && !IsPickSeparator(static_cast<unsigned char>(line[start - 1])))
-            --start;
+    // Characters from the line's start, so the second byte of a double-byte
+    // character is never read as a character of its own.
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    std::size_t width = 1;
+    for (;;) {
+        const bool ends = EndsWord(line, pos, width);
+        if (ends)
+            start = pos + width;  // on it, or before i: the word starts after it
+        if (pos + width > i)
+            break;
+        pos += width;
     }
     std::size_t end = start;
-    while (end < line.size() && !IsPickSeparator(static_cast<unsigned char>(line[end])))
-        ++end;
+    while (end < line.size() && !EndsWord(line, end, width))
+        end += width;
     return std::string(line.substr(start, end - start));
 }
 

@@ -17,7 +17,8 @@ bool IsPickSeparator(unsigned char b);
 /// The word around byte `i` of `line`: from the byte after the nearest
 /// separator at or left of `i` up to the next separator. A separator at `i`
 /// gives the word that starts right after it (empty when none does).
-/// Byte by byte: double-byte characters are not stepped over.
+/// Double-byte characters are stepped over whole; kana and kanji belong to
+/// words, full-width punctuation (“ ” ’ — …) separates them.
 std::string ExtractWord(std::string_view line, std::size_t i);
 
 /// Lower-cases ASCII letters only, stepping over both bytes of each

@@ -28,7 +28,15 @@ TEST(Pick, ExtractWordAroundAByte)
         {"big, dog", 3, ""},       {"big, dog", 4, "dog"},   // on the comma before a space: nothing
         {"(see", 2, "see"},        {"(see", 0, "see"},
         {"don't", 1, "don"},       {"don't", 4, "t"},        {"end.", 3, ""},
-        {"a\x82\xA0z b", 2, "a\x82\xA0z"},                   // bytes from 0x80 up belong to words
+        {"a\x82\xA0z b", 2, "a\x82\xA0z"},                   // kana belong to words
+        {"T\x83\x56\x83\x83\x81\x5B\x83\x63", 0, "T\x83\x56\x83\x83\x81\x5B\x83\x63"},  // so does the long mark
+        // Full-width quotes and dashes, as UTF-8 texts bring them, end words;
+        // their second byte ("g", "f") is not a letter of the word.
+        {"\x81\x67Why\x81\x68", 2, "Why"},  {"\x81\x67Why\x81\x68", 4, "Why"},
+        {"I\x81\x66m", 0, "I"},               {"I\x81\x66m", 3, "m"},
+        {"decided\x81\x5Crather", 3, "decided"}, {"decided\x81\x5Crather", 8, "rather"},  // on the dash: the word after
+        {"\x81\x40pause", 1, "pause"},
+        {"ab\x81", 2, "ab\x81"},  // a lead byte that ends the line is a byte of its own
         {"tab\there", 3, "here"},  {"x", 5, ""},
     };
     for (const Case& c : cases)
