@@ -5,9 +5,9 @@
 // when tokenized alone; GetCharClass and IsDelimitedMatch answer at every
 // position; LowerCp932 keeps the length and changes only ASCII capitals that
 // are not the second byte of a double-byte character; ExtractWord gives a
-// piece of the line without separators. The input as a text file: the
-// UTF-8 check agrees with an independent one, and a UTF-8 text converts to
-// the same code page 932 bytes whole or in two pieces.
+// piece of the line without separators or full-width punctuation. The input
+// as a text file: the UTF-8 check agrees with an independent one, and a
+// UTF-8 text converts to the same code page 932 bytes whole or in two pieces.
 
 #include <algorithm>
 #include <cstring>
@@ -172,8 +172,18 @@ void CheckExtractWord(std::string_view line)
         if (word.empty())
             continue;
         Check(line.find(word) != std::string_view::npos, "ExtractWord gave bytes not in the line");
-        for (char c : word)
-            Check(!IsPickSeparator(static_cast<unsigned char>(c)), "ExtractWord gave a separator");
+        // Character by character: a single-byte separator or full-width
+        // punctuation never belongs to a word; a second byte may have any value.
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            const auto b = static_cast<unsigned char>(word[k]);
+            if (IsLeadByte(b) && k + 1 < word.size()) {
+                const auto trail = static_cast<unsigned char>(word[k + 1]);
+                Check(b != 0x81 || (trail >= 0x52 && trail <= 0x5B), "ExtractWord gave full-width punctuation");
+                ++k;
+            } else {
+                Check(!IsPickSeparator(b), "ExtractWord gave a separator");
+            }
+        }
     }
 }
 
