@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <new>
 
+#include "document/DictionaryLineReader.h"
 #include "document/EditCopy.h"
 #include "text/CharClass.h"
 #include "index/IndexFiles.h"
 #include "index/IndexFormat.h"
+#include "index/KeyCache.h"
 #include "platform/AtomicFile.h"
 #include "platform/MessagePump.h"
 #include "platform/Profile.h"
@@ -245,7 +247,7 @@ bool HoldsDelimitedPhrase(const char* line, const char* phrase)
 
 void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream)
 {
-    if (!m_IndexTree.FindHeadword(key.c_str(), stream)) {
+    if (!FindHeadwordCached(m_IndexTree, key.c_str(), stream)) {
         UpdateAllViews();
         return;
     }
@@ -253,7 +255,7 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
     // look-up started, or without one by the application profile.
     const CFileIdTable fileIds =
         CFileIdTable::Read(m_strIndexIni.empty() ? GetApplicationProfilePath() : m_strIndexIni);
-    CTextFile dictionary;
+    CDictionaryLineReader dictionary;
     std::string line;
     int currentFileId = -1;
     for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
@@ -275,8 +277,7 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
         // A hidden posting adds nothing: its line need not even be read.
         if (m_bHideType2 && type == kHiddenPostingType)
             continue;
-        dictionary.Seek(offset);
-        if (dictionary.ReadString(line, kEntryLineBytes)) {
+        if (dictionary.ReadLineAt(static_cast<std::uint64_t>(offset), line, kEntryLineBytes)) {
             if (!phrase || HoldsDelimitedPhrase(line.c_str(), phrase->c_str()))
                 AddResultLine(line);
         }
