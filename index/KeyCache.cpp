@@ -125,7 +125,9 @@ std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stre
     std::string bytes = SerializeKeyCache(source, end, stream.Tell(), std::move(entries));
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ec);
-    WriteFileAtomically(cachePath, bytes);  // a cache that cannot be written is made again next time
+    // Not synced: a table lost or torn in a crash is found out and made again,
+    // as is one that cannot be written at all.
+    WriteFileAtomically(cachePath, bytes, SyncMode::None);
     return bytes;
 }
 

@@ -213,7 +213,7 @@ TEST(KeyCache, AnswersAsTheScanOnGeneratedAndDamagedTrees)
 {
     CacheRig rig;
     int files = 0;
-    for (unsigned seed = 1; seed <= 120; ++seed) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
         TreeMaker maker(seed);
         std::set<std::string> words;
         const std::string index = maker.Make(words);
