@@ -123,9 +123,14 @@ public:
     {
         std::string out;
         AppendU8(out, kIndexVersion);
+        m_preOrder.clear();
         Node(out, Pick(0, 40), words);
         return out;
     }
+
+    /// Each node of the tree made last, in stored pre-order: its headword as
+    /// a zero-terminated string and the offset of its first posting.
+    const std::vector<std::pair<std::string, std::uint64_t>>& PreOrder() const { return m_preOrder; }
 
     std::string Word()
     {
@@ -142,7 +147,8 @@ private:
     void Node(std::string& out, int size, std::set<std::string>& words)
     {
         std::string stored = Word();
-        words.insert(std::string(stored.c_str()));
+        std::string word(stored.c_str());  // what a comparison as a string sees
+        words.insert(word);
         switch (Pick(0, 5)) {
         case 0:  // no trailing zero stored: the word size counts only the word
             AppendU8(out, static_cast<std::uint8_t>(stored.size()));
@@ -151,7 +157,8 @@ private:
         case 1:  // a stray byte where the zero belongs
             AppendU8(out, static_cast<std::uint8_t>(stored.size() + 1));
             out += stored + "x";
-            words.insert(std::string((stored + "x").c_str()));
+            word = std::string((stored + "x").c_str());
+            words.insert(word);
             break;
         default:
             AppendU8(out, static_cast<std::uint8_t>(stored.size() + 1));
@@ -160,6 +167,7 @@ private:
         }
         const int postings = Pick(0, 2);
         AppendU32(out, static_cast<std::uint32_t>(postings));
+        m_preOrder.emplace_back(word, out.size());
         for (int i = 0; i < postings; ++i) {
             AppendU32(out, static_cast<std::uint32_t>(Pick(0, 1000)));
             AppendU32(out, static_cast<std::uint32_t>(Pick(0, 50)));
@@ -178,7 +186,25 @@ private:
     }
 
     std::mt19937 m_rng;
+    std::vector<std::pair<std::string, std::uint64_t>> m_preOrder;
 };
+
+// What the scan must give on an intact tree: the first node in stored
+// pre-order whose headword equals the key, or the whole file read.
+Outcome Expected(const TreeMaker& maker, const std::string& index, const std::string& key)
+{
+    Outcome o;
+    o.found = 0;
+    o.position = index.size();
+    for (const auto& [word, firstPosting] : maker.PreOrder()) {
+        if (word == key) {
+            o.found = 1;
+            o.position = firstPosting;
+            break;
+        }
+    }
+    return o;
+}
 
 // The index as generated, cut short, with bytes changed, and with bytes after the tree.
 std::vector<std::string> Variants(const std::string& index, TreeMaker& maker)
@@ -218,6 +244,14 @@ TEST(KeyCache, AnswersAsTheScanOnGeneratedAndDamagedTrees)
         std::set<std::string> words;
         const std::string index = maker.Make(words);
         const std::vector<std::string> keys = KeysFor(words, maker);
+        const std::string intact = rig.dir.Write("intact" + std::to_string(seed), index);
+        for (const std::string& key : keys) {
+            for (const bool cached : {false, true}) {
+                Outcome got = LookUp(intact, key, cached);
+                got.next.clear();
+                ASSERT_EQ(got, Expected(maker, index, key)) << "seed " << seed << " key " << Hex(key) << " cached " << cached;
+            }
+        }
         for (const std::string& bytes : Variants(index, maker)) {
             const std::string path = rig.dir.Write("i" + std::to_string(++files), bytes);
             // First through a table just made, then through the stored one.
