@@ -1,5 +1,6 @@
 #include "GeneratedDictionary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,18 +46,18 @@ void WriteGeneratedText(const std::string& path, std::uint64_t bytes)
     };
 
     const std::uint64_t lines = bytes / 64 + 1;
-    const std::uint64_t thousandEvery = lines / 1000 + 1;
+    const std::uint64_t thousandEvery = std::max<std::uint64_t>(lines / 1001, 1);  // room for 1,000 and the late word
     std::string out;
     out.reserve(1 << 20);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     int thousand = 0;
     for (std::uint64_t i = 0; i < lines; ++i) {
         out += '\x1b';
-        if (i % thousandEvery == thousandEvery / 2 && thousand < 1000) {
+        if (i == lines / 3) {
+            out += GeneratedWords::kLate;
+        } else if (i % thousandEvery == thousandEvery / 2 && thousand < 1000) {
             out += GeneratedWords::kThousand;
             ++thousand;
-        } else if (i == lines / 3) {
-            out += GeneratedWords::kLate;
         } else {
             out += vocabulary[std::uniform_int_distribution<std::size_t>(0, vocabulary.size() - 1)(rng)];
         }
