@@ -15,6 +15,7 @@
 
 #include "index/KeyCacheFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace tabrel {
 namespace {
@@ -108,6 +109,32 @@ std::optional<bool> Answer(CStringTreeIndex& tree, const char* key, CIndexStream
     return false;
 }
 
+// Removes the tables of index files that are gone (each build of an index
+// directory writes a new generation folder), and tables that cannot be
+// read. Runs only when a table is made, which is rare.
+void RemoveOrphanTables(const std::filesystem::path& folder, const std::string& keep)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> orphans;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& p = entry.path();
+        if (p.extension() != ".keys" || p.string() == keep)
+            continue;
+        std::FILE* f = OpenRegularFile(p.string());
+        if (!f)
+            continue;  // gone meanwhile, or not ours to judge
+        std::string start(kKeyCacheSourceBytes, '\0');
+        start.resize(std::fread(start.data(), 1, start.size(), f));
+        std::fclose(f);
+        const std::optional<KeyCacheSource> source = ParseKeyCacheSource(start);
+        std::error_code exists;
+        if (!source || !std::filesystem::exists(source->path, exists))
+            orphans.push_back(p);
+    }
+    for (const std::filesystem::path& p : orphans)
+        std::filesystem::remove(p, ec);
+}
+
 // Scans the whole tree for its headwords and writes the table; nothing when
 // the file cannot be read (the caller then scans as usual).
 std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source,
@@ -128,6 +155,7 @@ std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stre
     // Not synced: a table lost or torn in a crash is found out and made again,
     // as is one that cannot be written at all.
     WriteFileAtomically(cachePath, bytes, SyncMode::None);
+    RemoveOrphanTables(std::filesystem::path(cachePath).parent_path(), cachePath);
     return bytes;
 }
 

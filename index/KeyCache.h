@@ -34,7 +34,8 @@ std::string KeyCachePath(const std::string& indexPath);
 /// file of at least KeyCacheMinBytes() goes through its key cache, which is
 /// made (a whole scan, then an atomic write) when it is missing, stale or
 /// damaged; when it cannot be written the answer still comes from the
-/// table just made.
+/// table just made. Making a table also removes the tables of index files
+/// that no longer exist.
 bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& stream);
 
 }  // namespace tabrel

@@ -14,6 +14,7 @@ constexpr std::uint32_t kVersion = 1;
 // magic, version, end, device, inode, size, mtime, end offset, count, key
 // bytes, path bytes, check
 constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 8 * 8 + 8;
+static_assert(kKeyCacheSourceBytes == kHeaderBytes + 4096);
 constexpr std::size_t kCheckAt = kHeaderBytes - 8;
 
 void AppendU64(std::string& out, std::uint64_t v)
@@ -83,34 +84,46 @@ std::string SerializeKeyCache(const KeyCacheSource& source, KeyCacheEnd end, std
     return out;
 }
 
+std::optional<KeyCacheSource> ParseKeyCacheSource(std::string_view start)
+{
+    if (start.size() < kHeaderBytes || std::memcmp(start.data(), kMagic, sizeof kMagic) != 0 ||
+        LoadLe(start, 8, 4) != kVersion)
+        return std::nullopt;
+    const std::uint64_t pathBytes = LoadLe(start, 72, 8);
+    if (pathBytes > start.size() - kHeaderBytes)
+        return std::nullopt;
+    const std::string_view path = start.substr(kHeaderBytes, pathBytes);
+    if (LoadLe(start, kCheckAt, 8) != Hash(std::string(start.substr(0, kCheckAt)) + std::string(path)))
+        return std::nullopt;
+    KeyCacheSource source;
+    source.device = LoadLe(start, 16, 8);
+    source.inode = LoadLe(start, 24, 8);
+    source.size = LoadLe(start, 32, 8);
+    source.mtimeNs = static_cast<std::int64_t>(LoadLe(start, 40, 8));
+    source.path = std::string(path);
+    return source;
+}
+
 std::optional<CKeyCacheView> CKeyCacheView::Parse(std::string_view bytes)
 {
-    if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
-        LoadLe(bytes, 8, 4) != kVersion)
+    std::optional<KeyCacheSource> source = ParseKeyCacheSource(bytes);
+    if (!source)
         return std::nullopt;
     CKeyCacheView view;
+    view.m_source = std::move(*source);
     const std::uint64_t end = LoadLe(bytes, 12, 4);
     if (end > static_cast<std::uint32_t>(KeyCacheEnd::Truncated))
         return std::nullopt;
     view.m_end = static_cast<KeyCacheEnd>(end);
-    view.m_source.device = LoadLe(bytes, 16, 8);
-    view.m_source.inode = LoadLe(bytes, 24, 8);
-    view.m_source.size = LoadLe(bytes, 32, 8);
-    view.m_source.mtimeNs = static_cast<std::int64_t>(LoadLe(bytes, 40, 8));
     view.m_endOffset = LoadLe(bytes, 48, 8);
     view.m_count = LoadLe(bytes, 56, 8);
     const std::uint64_t keyBytes = LoadLe(bytes, 64, 8);
-    const std::uint64_t pathBytes = LoadLe(bytes, 72, 8);
+    const std::uint64_t pathBytes = view.m_source.path.size();
     // Every size is checked against what is there before any sum is formed.
     const std::uint64_t rest = bytes.size() - kHeaderBytes;
-    if (view.m_count > rest / 12 || keyBytes > rest || pathBytes > rest ||
-        keyBytes > std::numeric_limits<std::uint32_t>::max() ||
+    if (view.m_count > rest / 12 || keyBytes > rest || keyBytes > std::numeric_limits<std::uint32_t>::max() ||
         pathBytes + keyBytes + 4 * (view.m_count + 1) + 8 * view.m_count != rest)
         return std::nullopt;
-    const std::string_view path = bytes.substr(kHeaderBytes, pathBytes);
-    if (LoadLe(bytes, kCheckAt, 8) != Hash(std::string(bytes.substr(0, kCheckAt)) + std::string(path)))
-        return std::nullopt;
-    view.m_source.path = std::string(path);
     std::size_t at = kHeaderBytes + pathBytes;
     view.m_keyStarts = bytes.substr(at, 4 * (view.m_count + 1));
     at += view.m_keyStarts.size();

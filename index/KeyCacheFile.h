@@ -42,6 +42,12 @@ struct KeyCacheEntry {
 std::string SerializeKeyCache(const KeyCacheSource& source, KeyCacheEnd end, std::uint64_t endOffset,
                               std::vector<KeyCacheEntry> entries);
 
+/// The index file a key cache file names, read from the start of the file
+/// (its first kKeyCacheSourceBytes bytes, or all of a shorter file);
+/// nothing when that header is damaged or of another version.
+std::optional<KeyCacheSource> ParseKeyCacheSource(std::string_view start);
+inline constexpr std::size_t kKeyCacheSourceBytes = 88 + 4096;
+
 /// Where a key stands in a key cache table.
 struct KeyCachePlace {
     std::uint64_t index = 0;  ///< the first entry whose key is not less than the key

@@ -329,6 +329,27 @@ TEST(KeyCache, IndexChangedInPlaceIsSeenByItsTime)
     EXPECT_EQ(LookUp(path, "cow", true).found, 1);
 }
 
+TEST(KeyCache, TablesOfIndexFilesThatAreGoneAreRemoved)
+{
+    CacheRig rig;
+    const std::vector<Posting> one{{7, 1, 0, 1}};
+    const std::string first = rig.dir.Write("gen1/index", ChainIndexBytes({{"cat", one}}));
+    const std::string kept = rig.dir.Write("kept/index", ChainIndexBytes({{"dog", one}}));
+    EXPECT_EQ(LookUp(first, "cat", true).found, 1);
+    EXPECT_EQ(LookUp(kept, "dog", true).found, 1);
+    const std::string stray = rig.dir.Path() + "/cache/tabrel/0000000000000000.keys";
+    WritePath(stray, "not a table");
+    ASSERT_TRUE(std::filesystem::exists(KeyCachePath(first)));
+
+    std::filesystem::remove_all(rig.dir.File("gen1"));  // a later build removed that generation
+    const std::string second = rig.dir.Write("gen2/index", ChainIndexBytes({{"cow", one}}));
+    EXPECT_EQ(LookUp(second, "cow", true).found, 1);
+    EXPECT_FALSE(std::filesystem::exists(KeyCachePath(first)));
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    EXPECT_TRUE(std::filesystem::exists(KeyCachePath(kept)));
+    EXPECT_TRUE(std::filesystem::exists(KeyCachePath(second)));
+}
+
 TEST(KeyCache, ThresholdAndFolderFromTheEnvironment)
 {
     struct Case {
