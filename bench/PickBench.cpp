@@ -126,17 +126,19 @@ int main(int argc, char** argv)
     PaintCounter counter;
     frame->GetDicView()->viewport()->installEventFilter(&counter);
     const QPoint row(0, frame->GetTextView()->LineHeight() / 2);
-    std::printf("%-14s %8s %8s %8s %6s\n", "word", "median", "min", "max", "lines");
+    std::printf("%-14s %8s %8s %8s %6s %7s\n", "word", "median", "min", "max", "lines", "paints");
     for (std::size_t i = 0; i < words.size(); ++i) {
         const QPoint at(xs[i], row.y());
         for (int w = 0; w < kWarmUp; ++w)
             PickMs(*frame, counter, at);
         std::vector<double> ms;
+        const int paintsBefore = counter.paints;
         for (int r = 0; r < kRuns; ++r)
             ms.push_back(PickMs(*frame, counter, at));
         std::sort(ms.begin(), ms.end());
-        std::printf("%-14s %7.3fms %7.3fms %7.3fms %6zu\n", words[i].c_str(), (ms[kRuns / 2 - 1] + ms[kRuns / 2]) / 2,
-                    ms.front(), ms.back(), doc.GetResultList().GetCount());
+        std::printf("%-14s %7.3fms %7.3fms %7.3fms %6zu %7.1f\n", words[i].c_str(),
+                    (ms[kRuns / 2 - 1] + ms[kRuns / 2]) / 2, ms.front(), ms.back(), doc.GetResultList().GetCount(),
+                    static_cast<double>(counter.paints - paintsBefore) / kRuns);
     }
     app.ExitInstance();
     return 0;
