@@ -62,6 +62,12 @@ std::optional<std::string> CQtUiServices::ChooseFileToOpen(std::string_view filt
 void InstallQtMessagePump()
 {
     SetDispatchHandler([] {
+        // Loops call this once per step, and a step (a posting skipped) can
+        // cost less than reading the clock: the clock is read on the first
+        // call and then on every 64th.
+        static unsigned calls = 0;
+        if (calls++ % 64 != 0)
+            return;
         using Clock = std::chrono::steady_clock;
         static Clock::time_point last;
         const Clock::time_point now = Clock::now();

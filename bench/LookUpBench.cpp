@@ -1,5 +1,7 @@
 // Speed of the headword scan and of reading entries, on indexes built by
-// tabrel-mkindex from generated dictionaries. Run build/bin/tabrel_bench.
+// tabrel-mkindex from generated dictionaries, with and without the key
+// cache. Run build/bin/tabrel_bench; the first run makes the dictionaries of
+// 20 MB and 200 MB in the temporary folder (a minute or so).
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "GeneratedDictionary.h"
 #include "document/TabrelDoc.h"
 #include "index/IndexFiles.h"
+#include "index/KeyCache.h"
 #include "index/StringTreeIndex.h"
 #include "platform/UiServices.h"
 
@@ -20,7 +24,6 @@ using namespace tabrel;
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // An index directory built once per size: `headwords` lines "a<n>" with a
 // short gloss, plus 1,000 lines under the headword "apple".
@@ -94,6 +97,42 @@ void BM_LookUpThousandPostings(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LookUpThousandPostings)->Arg(60000)->Arg(600000)->ArgName("headwords")->Unit(benchmark::kMillisecond);
+
+// A look-up as a pick runs it, on a generated dictionary of 20 or 200 MB:
+// an absent word, the last headword of the largest letter file, and a word
+// of 1,000 lines. Without the key cache every look-up scans the letter
+// file; with it, the table is made before timing starts.
+void BM_GeneratedLookUp(benchmark::State& state)
+{
+    const int megabytes = static_cast<int>(state.range(0));
+    const char* const words[] = {bench::GeneratedWords::kAbsent, bench::GeneratedWords::kLate,
+                                 bench::GeneratedWords::kThousand};
+    const std::string word = words[state.range(1)];
+    const bool cached = state.range(2) != 0;
+    const std::string dir = bench::GeneratedIndexDir(megabytes, TABREL_MKINDEX);
+    if (!std::getenv("XDG_CACHE_HOME"))
+        ::setenv("XDG_CACHE_HOME", (fs::temp_directory_path() / "tabrel-bench-cache").c_str(), 1);
+    ::setenv("TABREL_KEY_CACHE_MIN", cached ? "0" : "18446744073709551615", 1);
+
+    CNullUiServices ui;
+    auto doc = std::make_shared<CTabrelDoc>(ui);
+    doc->SetIndexIni(GetIndexIniPath(dir));
+    const std::string indexFile = GetIndexFilePath(dir, word, GetIndexGeneration(dir, doc->GetIndexIni())).value();
+    doc->LookUpWord(word, indexFile);  // makes the key cache when it is on
+    const std::size_t expected = doc->GetResultList().GetCount();
+    for (auto _ : state) {
+        doc->LookUpWord(word, indexFile);
+        if (doc->GetResultList().GetCount() != expected)
+            state.SkipWithError("the number of result lines changed");
+    }
+    state.counters["lines"] = static_cast<double>(expected);
+    state.counters["index_MB"] = static_cast<double>(fs::file_size(indexFile)) / 1e6;
+    ::unsetenv("TABREL_KEY_CACHE_MIN");
+}
+BENCHMARK(BM_GeneratedLookUp)
+    ->ArgsProduct({{20, 200}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"MB", "word", "cache"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

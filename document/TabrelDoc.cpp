@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <new>
 
+#include "document/DictionaryLineReader.h"
 #include "document/EditCopy.h"
 #include "text/CharClass.h"
 #include "index/IndexFiles.h"
 #include "index/IndexFormat.h"
+#include "index/KeyCache.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
 #include "platform/MessagePump.h"
@@ -260,7 +262,7 @@ bool HoldsDelimitedPhrase(const char* line, const char* phrase)
 
 void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream)
 {
-    if (!m_IndexTree.FindHeadword(key.c_str(), stream)) {
+    if (!FindHeadwordCached(m_IndexTree, key.c_str(), stream)) {
         UpdateAllViews();
         return;
     }
@@ -268,7 +270,7 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
     // look-up started (as the pick read it), or without one by the
     // application profile.
     const CFileIdTable fileIds = CurrentFileIds();
-    CTextFile dictionary;
+    CDictionaryLineReader dictionary;
     std::string line;
     int currentFileId = -1;
     for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
@@ -290,8 +292,7 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
         // A hidden posting adds nothing: its line need not even be read.
         if (m_bHideType2 && type == kHiddenPostingType)
             continue;
-        dictionary.Seek(offset);
-        if (dictionary.ReadString(line, kEntryLineBytes)) {
+        if (dictionary.ReadLineAt(static_cast<std::uint64_t>(offset), line, kEntryLineBytes)) {
             if (!phrase || HoldsDelimitedPhrase(line.c_str(), phrase->c_str()))
                 AddResultLine(line);
         }
@@ -334,7 +335,7 @@ void CTabrelDoc::AddBaseFormLines(const std::string& word, const BaseForm& base,
     std::vector<Posting> headwords;
     try {
         CIndexStream& stream = *index.stream;
-        if (!m_IndexTree.FindHeadword(base.base.c_str(), stream))
+        if (!FindHeadwordCached(m_IndexTree, base.base.c_str(), stream))
             return;
         for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
             Posting p;
@@ -355,7 +356,7 @@ void CTabrelDoc::AddBaseFormLines(const std::string& word, const BaseForm& base,
         return;
     AddResultLine(BaseFormHeader(word, base.base));
     const CFileIdTable fileIds = CurrentFileIds();
-    CTextFile dictionary;
+    CDictionaryLineReader dictionary;
     std::string line;
     int currentFileId = -1;
     try {
@@ -368,8 +369,7 @@ void CTabrelDoc::AddBaseFormLines(const std::string& word, const BaseForm& base,
                     break;
                 currentFileId = p.fileId;
             }
-            dictionary.Seek(p.offset);
-            if (dictionary.ReadString(line, kEntryLineBytes))
+            if (dictionary.ReadLineAt(static_cast<std::uint64_t>(p.offset), line, kEntryLineBytes))
                 AddResultLine(line);
         }
     } catch (const CCoreError&) {

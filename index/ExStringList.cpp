@@ -33,12 +33,16 @@ constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
 
 void CExStringList::Clear()
 {
+    std::size_t bytes = m_lines.capacity() * sizeof(std::string_view);
+    for (std::size_t i = 0, size = kFirstBlockBytes; i < m_blocks.size(); ++i, size = std::min(size * 2, kLargestBlockBytes))
+        bytes += size;
     // Swap rather than clear() so the vectors' own buffers are freed too.
     std::vector<std::string_view>().swap(m_lines);
     std::vector<std::unique_ptr<char[]>>().swap(m_blocks);
     m_blockSize = m_blockUsed = 0;
     m_nMaxLength = -1;
-    MinimiseHeap();
+    if (bytes >= kTrimBytes)
+        MinimiseHeap();
 }
 
 namespace {

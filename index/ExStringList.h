@@ -23,9 +23,14 @@ public:
     CExStringList(const CExStringList&) = delete;
     CExStringList& operator=(const CExStringList&) = delete;
 
-    /// Removes every string, forgets the cached maximum and gives unused heap
-    /// memory back to the operating system.
+    /// Removes every string and forgets the cached maximum. Dropping a large
+    /// list (kTrimBytes or more, a whole text) also gives unused heap memory
+    /// back to the operating system; a small one leaves the heap as it is,
+    /// since trimming walks the whole heap and the next look-up would only
+    /// fault the pages in again.
     void Clear();
+
+    static constexpr std::size_t kTrimBytes = 8u << 20;
 
     /// Cached length of the longest string; computes it when not yet known.
     /// An empty list reports -1.

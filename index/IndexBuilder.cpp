@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <span>
 #include <system_error>
@@ -100,9 +102,17 @@ void CIndexBuilder::AppendTree(std::string& out, std::span<const Entry* const> i
 void CIndexBuilder::AddDictionary(std::string_view text, std::int16_t fileId,
                                   const std::function<void(std::size_t)>& progress)
 {
-    ++m_stats.files;
+    CountDictionary();
+    std::uint32_t lineNumber = 0;
+    AddLines(text, fileId, 0, lineNumber, progress);
+}
+
+void CIndexBuilder::AddLines(std::string_view text, std::int16_t fileId, std::uint64_t offset,
+                             std::uint32_t& lineNumber, const std::function<void(std::size_t)>& progress)
+{
     Posting where;
     where.fileId = fileId;
+    where.lineNumber = lineNumber;
     std::size_t nextReport = kProgressStep;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -113,15 +123,16 @@ void CIndexBuilder::AddDictionary(std::string_view text, std::int16_t fileId,
         std::string_view line = text.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        where.offset = static_cast<std::int32_t>(pos);
+        where.offset = static_cast<std::int32_t>(offset + pos);
         ++where.lineNumber;
         AddLine(line, where);
         pos = next;
         if (progress && pos >= nextReport) {
-            progress(pos);
+            progress(static_cast<std::size_t>(offset) + pos);
             nextReport = pos + kProgressStep;
         }
     }
+    lineNumber = where.lineNumber;
 }
 
 void CIndexBuilder::AddLine(std::string_view line, const Posting& where)
@@ -224,29 +235,81 @@ void CIndexBuilder::Post(std::string_view word, const Posting& where, std::uint8
         if (last.fileId == where.fileId && last.offset == where.offset)
             return;
     }
-    it->second.push_back(Gathered{where.offset, where.lineNumber, where.fileId, type, rank});
+    // Lists grow by a quarter, not by doubling: the postings are most of a
+    // build's memory, and doubling leaves a third of it unused on average.
+    std::vector<Gathered>& list = it->second;
+    if (list.size() == list.capacity())
+        list.reserve(list.size() + list.size() / 4 + 2);
+    list.push_back(Gathered{where.offset, where.lineNumber, where.fileId, type, rank});
     ++m_stats.postings;
 }
 
 std::map<char, std::string> CIndexBuilder::Serialize() const
 {
+    std::map<char, std::string> files;
+    Serialize([&](char initial, std::string&& bytes) {
+        files.emplace(initial, std::move(bytes));
+        return true;
+    });
+    return files;
+}
+
+bool CIndexBuilder::Serialize(const std::function<bool(char initial, std::string&& bytes)>& sink) const
+{
     std::map<char, std::vector<const Entry*>> groups;
     for (const Entry& e : m_postings)
         groups[InitialOf(e.first)].push_back(&e);
 
-    std::map<char, std::string> files;
     for (auto& [initial, items] : groups) {
         // std::string compares its bytes as unsigned values.
         std::sort(items.begin(), items.end(), [](const Entry* a, const Entry* b) { return a->first < b->first; });
         std::size_t size = 1;
         for (const Entry* e : items)
             size += 1 + e->first.size() + 1 + 4 + e->second.size() * kPostingBytes + 4 + 2;
-        std::string& out = files[initial];
+        std::string out;
         out.reserve(size);
         AppendU8(out, kIndexVersion);
         AppendTree(out, items);
+        if (!sink(initial, std::move(out)))
+            return false;
     }
-    return files;
+    return true;
+}
+
+int AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int16_t fileId,
+                      const std::function<void(std::size_t)>& progress, std::size_t partBytes)
+{
+    // Each part ends after its last line end; the bytes after it begin the next.
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Closer> file(OpenRegularFile(path));
+    if (!file)
+        return errno;
+    builder.CountDictionary();
+    std::string part;
+    std::uint64_t offset = 0;  // of part[0] in the file
+    std::uint32_t lineNumber = 0;
+    for (;;) {
+        const std::size_t kept = part.size();
+        part.resize(kept + partBytes);
+        const std::size_t got = std::fread(part.data() + kept, 1, partBytes, file.get());
+        part.resize(kept + got);
+        if (got == 0 && std::ferror(file.get()))
+            return errno ? errno : EIO;
+        if (offset + part.size() > kMaxDictionaryFileBytes)
+            return EFBIG;
+        if (got == 0) {
+            builder.AddLines(part, fileId, offset, lineNumber, progress);  // a last line without a line end
+            return 0;
+        }
+        const std::size_t lineEnd = part.rfind('\n');
+        if (lineEnd == std::string::npos)
+            continue;  // a line longer than a part: read on
+        builder.AddLines(std::string_view(part).substr(0, lineEnd + 1), fileId, offset, lineNumber, progress);
+        part.erase(0, lineEnd + 1);
+        offset += lineEnd + 1;
+    }
 }
 
 std::string IndexIniText(const std::vector<std::string>& paths)
@@ -380,28 +443,23 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
         if (report.skippedHeadword)
             report.skippedHeadword(sources[static_cast<std::size_t>(fileId)].path, line, headword);
     });
-    std::string content;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const std::string& path = sources[i].path;
-        if (const int error = ReadWholeFile(path, content, kMaxDictionaryFileBytes); error != 0)
-            return Fail(IndexBuildStatus::BadInput,
-                        path + ": " + (error == EFBIG ? std::string("file of 2 GiB or more") : std::strerror(error)));
         builder.SetOptions(sources[i].options);
-        const std::uint64_t total = content.size();
+        std::error_code sizeError;
+        const std::uint64_t total = fs::file_size(path, sizeError);
         if (report.progress && total > 0)
             report.progress(i, 0, total);
-        builder.AddDictionary(content, static_cast<std::int16_t>(i), [&](std::size_t done) {
+        const int error = AddDictionaryFile(builder, path, static_cast<std::int16_t>(i), [&](std::size_t done) {
             if (report.progress)
                 report.progress(i, done, total);
         });
+        if (error != 0)
+            return Fail(IndexBuildStatus::BadInput,
+                        path + ": " + (error == EFBIG ? std::string("file of 2 GiB or more") : std::strerror(error)));
         if (report.progress)
             report.progress(i, total, total);
     }
-    content = std::string();
-
-    std::vector<std::pair<std::string, std::string>> outputs;
-    for (auto& [initial, bytes] : builder.Serialize())
-        outputs.emplace_back(kIndexFilePrefix + std::string(1, initial), std::move(bytes));
 
     const fs::path outDir(dir);
     std::error_code ec;
@@ -413,7 +471,9 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     // of their own, and the rename that puts the new kplindex.ini in place,
     // naming that folder, switches readers from the old index to the new
     // one. Stopped before it, the old index answers as before; the next
-    // build removes what was left.
+    // build removes what was left. Each file is synced on its own and each
+    // folder once: the generation folder before the switch, the index
+    // directory at the end.
     const auto step = [&](const std::string& what) { return !report.publishStep || report.publishStep(what); };
     const std::string generation = NewGenerationName();
     const fs::path genDir = outDir / generation;
@@ -424,19 +484,30 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
         fs::remove_all(genDir, ignored);
     };
     IndexBuildResult result;
-    for (const auto& [name, bytes] : outputs) {
-        if (!step(name))
-            return Fail(IndexBuildStatus::WriteFailed, "stopped before " + name);
-        if (!WriteFileAtomically((genDir / name).string(), bytes)) {
+    std::vector<std::string> outputs;
+    // Each index file is written as soon as it is made, so only one is held.
+    const bool written = builder.Serialize([&](char initial, std::string&& bytes) {
+        const std::string name = kIndexFilePrefix + std::string(1, initial);
+        if (!step(name)) {
+            result = Fail(IndexBuildStatus::WriteFailed, "stopped before " + name);
+            return false;
+        }
+        if (!WriteFileAtomically((genDir / name).string(), bytes, SyncMode::FileOnly)) {
             discardGeneration();
-            return Fail(IndexBuildStatus::WriteFailed, (genDir / name).string() + ": cannot write the file");
+            result = Fail(IndexBuildStatus::WriteFailed, (genDir / name).string() + ": cannot write the file");
+            return false;
         }
         result.stats.bytesWritten += bytes.size();
-    }
+        outputs.push_back(name);
+        return true;
+    });
+    if (!written)
+        return result;
+    SyncFolder(genDir.string());
     const std::string ini = IndexIniText(absolute) + "[" + kIndexSection + "]\n" + kGenerationKey + "=" + generation + "/\n";
     if (!step(kIndexIniName))
         return Fail(IndexBuildStatus::WriteFailed, std::string("stopped before ") + kIndexIniName);
-    if (!WriteFileAtomically((outDir / kIndexIniName).string(), ini)) {
+    if (!WriteFileAtomically((outDir / kIndexIniName).string(), ini, SyncMode::FileOnly)) {
         discardGeneration();
         return Fail(IndexBuildStatus::WriteFailed, (outDir / kIndexIniName).string() + ": cannot write the file");
     }
@@ -445,9 +516,8 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     // Published. The index files also stand in the index directory itself,
     // as links to the generation's, for readers that do not know
     // generations; each is replaced by a rename of its own.
-    std::set<std::string> written;
-    for (const auto& output : outputs) {
-        const std::string& name = output.first;
+    std::set<std::string> linked;
+    for (const std::string& name : outputs) {
         if (!step("link " + name))
             return result;
         const fs::path temp = outDir / ("." + name + ".new" + ProcessTag());
@@ -460,12 +530,12 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
         if (ec)
             fs::remove(temp, ec);
         else
-            written.insert(name);
+            linked.insert(name);
     }
     SyncFolder(outDir.string());
     if (!step("clean up"))
         return result;
-    RemoveStaleIndexFiles(outDir, written);
+    RemoveStaleIndexFiles(outDir, linked);
     RemoveOtherGenerations(outDir, generation);
 
     const std::uint64_t bytes = result.stats.bytesWritten;

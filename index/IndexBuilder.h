@@ -67,6 +67,15 @@ public:
     void AddDictionary(std::string_view text, std::int16_t fileId,
                        const std::function<void(std::size_t)>& progress = {});
 
+    /// Indexes the lines of a part of dictionary file `fileId` read on its
+    /// own: `text` starts at byte `offset` of the file and ends after a line
+    /// end, or at the end of the file. `lineNumber`, the number of the line
+    /// before the part, is advanced past it. AddDictionary is the whole file
+    /// as one part; a file read in parts is counted once with CountDictionary.
+    void AddLines(std::string_view text, std::int16_t fileId, std::uint64_t offset, std::uint32_t& lineNumber,
+                  const std::function<void(std::size_t)>& progress = {});
+    void CountDictionary() { ++m_stats.files; }
+
     /// Indexes one line without its line end; `where` gives its offset,
     /// number and file, and its type is ignored.
     void AddLine(std::string_view line, const Posting& where);
@@ -74,6 +83,11 @@ public:
     /// Index file contents by initial character ('a'-'z', '_', '#'); only
     /// initials that have words appear.
     std::map<char, std::string> Serialize() const;
+
+    /// The same one file at a time, in order of initial, so only one is held
+    /// in memory: `sink` takes each and returns false to stop (then this
+    /// returns false).
+    bool Serialize(const std::function<bool(char initial, std::string&& bytes)>& sink) const;
 
     const IndexBuildStats& Stats() const { return m_stats; }
 
@@ -114,6 +128,17 @@ private:
     WarningSink m_warn;
     std::string m_buffer;  // zero-terminated copy for NextToken
 };
+
+/// Bytes of a dictionary file read at a time by AddDictionaryFile.
+inline constexpr std::size_t kDictionaryPartBytes = 8u << 20;
+
+/// Indexes the dictionary file `path` as file `fileId`, a part of about
+/// `partBytes` at a time, so the whole text is never held; the result is
+/// that of AddDictionary on the whole text. Returns 0 or the errno value of
+/// what failed (EFBIG: more than kMaxDictionaryFileBytes bytes).
+int AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int16_t fileId,
+                      const std::function<void(std::size_t)>& progress = {},
+                      std::size_t partBytes = kDictionaryPartBytes);
 
 /// What BuildIndexDirectory reports while it runs.
 struct IndexBuildReport {

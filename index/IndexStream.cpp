@@ -45,6 +45,14 @@ void CIndexStream::Read(void* dst, std::size_t n)
     }
 }
 
+void CIndexStream::Seek(std::uint64_t offset)
+{
+    if (::fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0)
+        throw CIndexReadError({ErrorCode::IndexRead, m_path});
+    m_fileOffset = offset;
+    m_pos = m_end = m_buffer.data();
+}
+
 bool CIndexStream::AtEnd()
 {
     return m_pos == m_end && Refill() == 0;

@@ -71,6 +71,13 @@ public:
     /// True when every byte of the file has been consumed.
     bool AtEnd();
 
+    /// Moves to byte `offset` from the start of the file; throws
+    /// CIndexReadError (ErrorCode::IndexRead) when the file cannot seek.
+    void Seek(std::uint64_t offset);
+
+    /// The open file, for its identity and size; the stream keeps it.
+    std::FILE* File() const { return m_file.get(); }
+
     const std::string& Path() const { return m_path; }
 
 private:

@@ -33,7 +33,7 @@ std::string WriteTarget(const std::string& path)
 }
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view content)
+bool WriteFileAtomically(const std::string& path, std::string_view content, SyncMode sync)
 {
     const std::string targetPath = WriteTarget(path);
     if (targetPath.empty())
@@ -67,14 +67,15 @@ bool WriteFileAtomically(const std::string& path, std::string_view content)
         else
             done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (sync == SyncMode::None || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmpl.c_str(), targetPath.c_str()) == 0;
     if (!ok) {
         ::unlink(tmpl.c_str());
         return false;
     }
-    SyncFolder(folder.string());
+    if (sync == SyncMode::FileAndFolder)
+        SyncFolder(folder.string());
     return true;
 }
 

@@ -8,12 +8,19 @@
 
 namespace tabrel {
 
+/// What a write makes durable before it returns.
+enum class SyncMode {
+    FileAndFolder,  ///< the content and the rename: survives a crash as written
+    FileOnly,       ///< the content; the caller syncs the folder once after several files
+    None,           ///< nothing: for files that are made again when lost (caches)
+};
+
 /// Writes `content` as the file `path`, keeping an existing file's
 /// permissions. A symbolic link is written through: the file it names is
 /// replaced and the link stays (a loop of links is refused). Returns false,
 /// with the old file (if any) untouched and no temporary file left behind,
 /// when anything fails.
-bool WriteFileAtomically(const std::string& path, std::string_view content);
+bool WriteFileAtomically(const std::string& path, std::string_view content, SyncMode sync = SyncMode::FileAndFolder);
 
 /// Makes the renames done in `folder` durable; a failure is ignored (what
 /// was written stays written).

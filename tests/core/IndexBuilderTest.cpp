@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -350,6 +352,30 @@ TEST(IndexBuilder, StoresABalancedTreeInPreOrder)
             stored.emplace_back(node.word, node.depth);
         EXPECT_EQ(stored, c.stored) << c.initial;
     }
+}
+
+// A file read a part at a time indexes as the whole text does: offsets and
+// line numbers run on across parts, whatever a part boundary cuts.
+TEST(IndexBuilder, FileReadInPartsIndexesAsTheWholeText)
+{
+    const std::string text = "\x1b" "take\x1b off\r\n\x1b" "cat\x1b a cat\n\n" + std::string(40, 'x') + " word\r\n"
+                             "\x1b" "take\x1b again\r\r\n\x1b" "dog\x1b last line without an end";
+    TempDir dir;
+    const std::string path = dir.Write("dict.txt", text);
+    CIndexBuilder whole;
+    whole.AddDictionary(text, 3);
+    for (std::size_t partBytes : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{16}, text.size(),
+                                  kDictionaryPartBytes}) {
+        CIndexBuilder parts;
+        std::vector<std::size_t> progress;
+        ASSERT_EQ(AddDictionaryFile(parts, path, 3, [&](std::size_t done) { progress.push_back(done); }, partBytes), 0);
+        EXPECT_EQ(parts.Serialize(), whole.Serialize()) << partBytes;
+        EXPECT_EQ(parts.Stats().lines, whole.Stats().lines) << partBytes;
+        EXPECT_EQ(parts.Stats().files, 1u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << partBytes;
+    }
+    CIndexBuilder missing;
+    EXPECT_EQ(AddDictionaryFile(missing, dir.File("none.txt"), 0), ENOENT);
 }
 
 TEST(IndexBuilder, SkipsHeadwordsTooLongForANodeWithAWarning)

@@ -51,7 +51,7 @@ TEST(IndexScan, FindsInStoredPreOrder)
         const char* key;
         bool found;
         std::uint64_t position;  // where the stream stands afterwards
-        int nodesVisited;
+        std::uint64_t nodesVisited;
         std::int32_t firstOffset;
     } cases[] = {
         {"cat", true, 10, 1, 120},   // root: version, size, word, count read
@@ -70,7 +70,8 @@ TEST(IndexScan, FindsInStoredPreOrder)
         EXPECT_EQ(tree.FindHeadword(c.key, *stream), c.found);
         SetDispatchHandler(std::move(old));
         EXPECT_EQ(stream->Tell(), c.position);
-        EXPECT_EQ(visits, c.nodesVisited);
+        EXPECT_EQ(tree.m_nNodesRead, c.nodesVisited);
+        EXPECT_EQ(visits, 1);  // a short scan lets messages through once
         if (c.found) {
             EXPECT_STREQ(tree.m_szNodeWord, c.key);
             EXPECT_EQ(stream->ReadI32(), c.firstOffset);
@@ -130,8 +131,14 @@ TEST(IndexScan, MillionNodeChainDoesNotExhaustTheStack)
 
     CStringTreeIndex tree;
     auto absent = Open(path, CIndexStream::kDefaultBufferSize);
+    int dispatches = 0;
+    auto old = SetDispatchHandler([&] { ++dispatches; });
     EXPECT_FALSE(tree.FindHeadword("none", *absent));
+    SetDispatchHandler(std::move(old));
     EXPECT_TRUE(absent->AtEnd());
+    // Messages go through at the first node and then every few thousand.
+    EXPECT_EQ(dispatches, (kDepth + CStringTreeIndex::kNodesPerDispatch - 1) / CStringTreeIndex::kNodesPerDispatch);
+    EXPECT_EQ(tree.m_nNodesRead, std::uint64_t{kDepth});
 
     auto deepest = Open(path, CIndexStream::kDefaultBufferSize);
     EXPECT_TRUE(tree.FindHeadword("w999999", *deepest));

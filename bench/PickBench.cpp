@@ -1,0 +1,145 @@
+// Pick latency in the real application on the offscreen platform: a
+// double-click on a word of the text pane, until the dictionary pane's last
+// paint. Median of 50 picks after 5 to warm up, per word.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/tabrel_pick_bench INDEX_DIR [WORD]...
+//
+// Words default to "take", "of" and an absent word. The profile goes to a
+// temporary folder; the key cache follows XDG_CACHE_HOME and
+// TABREL_KEY_CACHE_MIN as in the application.
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GeneratedDictionary.h"
+#include "app/MainFrame.h"
+#include "app/SplitFrame.h"
+#include "app/TabrelApp.h"
+#include "app/TabrelApplication.h"
+#include "document/TabrelDoc.h"
+#include "platform/Profile.h"
+#include "view/DicDispView.h"
+#include "view/TabrelView.h"
+
+using namespace tabrel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kWarmUp = 5;
+constexpr int kRuns = 50;
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// One pick: the double-click, then events until a round brings no paint of
+// the dictionary pane; the time runs to the end of the round that painted last.
+double PickMs(CSplitFrame& frame, PaintCounter& counter, QPoint at)
+{
+    const Clock::time_point start = Clock::now();
+    const int before = counter.paints;
+    QTest::mouseDClick(frame.GetTextView()->viewport(), Qt::LeftButton, {}, at);
+    Clock::time_point end = Clock::now();
+    int seen = counter.paints;
+    for (int quiet = 0; quiet < 3; ++quiet) {
+        QApplication::processEvents();
+        if (counter.paints != seen) {
+            seen = counter.paints;
+            end = Clock::now();
+            quiet = -1;
+        }
+    }
+    if (seen == before)
+        std::fprintf(stderr, "warning: the dictionary pane did not repaint\n");
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tabrel_pick_bench INDEX_DIR [WORD]...\n");
+        return 2;
+    }
+    std::string indexDir = argv[1];
+    if (indexDir.back() != '/')
+        indexDir += '/';
+    std::vector<std::string> words;
+    for (int i = 2; i < argc; ++i)
+        words.emplace_back(argv[i]);
+    if (words.empty())
+        words = {"take", "of", bench::GeneratedWords::kAbsent};
+
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    CTabrelApplication qapp(argc, argv);
+    WriteProfileString("Index", "Dir", indexDir);
+    CTabrelApp app;
+    if (!app.InitInstance())
+        return 1;
+    CMainFrame* main = app.GetMainFrame();
+    CSplitFrame* frame = main->GetActiveFrame();
+    main->resize(1000, 700);
+    frame->GetSubWindow()->showMaximized();
+
+    // One text line holding every word, each picked by a double-click on its first letter.
+    std::string line;
+    std::vector<int> xs;
+    const QFontMetrics metrics(frame->GetTextView()->GetPaneFont());
+    for (const std::string& word : words) {
+        xs.push_back(metrics.horizontalAdvance(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))) +
+                     metrics.horizontalAdvance(QLatin1Char('m')) / 2);
+        line += word + " ";
+    }
+    CTabrelDoc& doc = frame->GetDocument();
+    doc.AppendTextLine(line);
+    doc.UpdateAllViews();
+    if (!QTest::qWaitForWindowExposed(main)) {
+        std::fprintf(stderr, "the main window was never shown\n");
+        return 1;
+    }
+    QApplication::processEvents();
+
+    PaintCounter counter;
+    frame->GetDicView()->viewport()->installEventFilter(&counter);
+    const QPoint row(0, frame->GetTextView()->LineHeight() / 2);
+    std::printf("%-14s %8s %8s %8s %6s %7s\n", "word", "median", "min", "max", "lines", "paints");
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const QPoint at(xs[i], row.y());
+        for (int w = 0; w < kWarmUp; ++w)
+            PickMs(*frame, counter, at);
+        std::vector<double> ms;
+        const int paintsBefore = counter.paints;
+        for (int r = 0; r < kRuns; ++r)
+            ms.push_back(PickMs(*frame, counter, at));
+        std::sort(ms.begin(), ms.end());
+        std::printf("%-14s %7.3fms %7.3fms %7.3fms %6zu %7.1f\n", words[i].c_str(),
+                    (ms[kRuns / 2 - 1] + ms[kRuns / 2]) / 2, ms.front(), ms.back(), doc.GetResultList().GetCount(),
+                    static_cast<double>(counter.paints - paintsBefore) / kRuns);
+    }
+    app.ExitInstance();
+    return 0;
+}

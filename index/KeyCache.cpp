@@ -1,0 +1,232 @@
+#include "index/KeyCache.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "index/KeyCacheFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
+
+namespace tabrel {
+namespace {
+
+// A key cache file mapped read-only for one look-up.
+class CMappedFile {
+public:
+    explicit CMappedFile(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                m_data = p;
+                m_size = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~CMappedFile()
+    {
+        if (m_data)
+            ::munmap(m_data, m_size);
+    }
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    std::string_view Bytes() const { return {static_cast<const char*>(m_data), m_data ? m_size : 0}; }
+
+private:
+    void* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
+// FNV-1a of the index file's path: one cache file per index file.
+std::string PathHash(const std::string& path)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : path) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+// Whether entry `i` of the table names a node that holds its key; the
+// stream is then at that node's first posting.
+bool EntryHolds(CStringTreeIndex& tree, CIndexStream& stream, const CKeyCacheView& view, std::uint64_t i)
+{
+    const std::optional<std::string_view> key = view.KeyAt(i);
+    if (!key)
+        return false;
+    try {
+        stream.Seek(view.NodeStartAt(i));
+        return tree.ReadNodeHead(std::string(*key).c_str(), stream);
+    } catch (const CIndexReadError&) {
+        return false;  // an offset past the end: the table is damaged, not the index
+    }
+}
+
+// Answers from the table: true or false as the scan would, nothing when the
+// table proves wrong. The entries on both sides of the key are checked
+// against the index, so a damaged key or offset in the table, which would
+// change the answer, is found out.
+std::optional<bool> Answer(CStringTreeIndex& tree, const char* key, CIndexStream& stream, const CKeyCacheView& view)
+{
+    const std::optional<KeyCachePlace> place = view.Find(key);
+    if (!place)
+        return std::nullopt;
+    if (place->found)
+        return EntryHolds(tree, stream, view, place->index) ? std::optional<bool>(true) : std::nullopt;
+    if (place->index > 0 && !EntryHolds(tree, stream, view, place->index - 1))
+        return std::nullopt;
+    if (place->index < view.Count() && !EntryHolds(tree, stream, view, place->index))
+        return std::nullopt;
+    if (view.End() == KeyCacheEnd::Truncated)
+        throw CIndexReadError({ErrorCode::IndexTruncated, stream.Path()});
+    stream.Seek(view.EndOffset());
+    return false;
+}
+
+// Removes the tables of index files that are gone (each build of an index
+// directory writes a new generation folder), and tables that cannot be
+// read. Runs only when a table is made, which is rare.
+void RemoveOrphanTables(const std::filesystem::path& folder, const std::string& keep)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> orphans;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& p = entry.path();
+        if (p.extension() != ".keys" || p.string() == keep)
+            continue;
+        std::FILE* f = OpenRegularFile(p.string());
+        if (!f)
+            continue;  // gone meanwhile, or not ours to judge
+        std::string start(kKeyCacheSourceBytes, '\0');
+        start.resize(std::fread(start.data(), 1, start.size(), f));
+        std::fclose(f);
+        const std::optional<KeyCacheSource> source = ParseKeyCacheSource(start);
+        std::error_code exists;
+        if (!source || !std::filesystem::exists(source->path, exists))
+            orphans.push_back(p);
+    }
+    for (const std::filesystem::path& p : orphans)
+        std::filesystem::remove(p, ec);
+}
+
+// Scans the whole tree for its headwords and writes the table; nothing when
+// the file cannot be read (the caller then scans as usual).
+std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source,
+                                      const std::string& cachePath)
+{
+    std::vector<KeyCacheEntry> entries;
+    KeyCacheEnd end = KeyCacheEnd::TreeEnds;
+    try {
+        tree.VisitHeadwords(stream, [&](std::uint64_t nodeStart) { entries.push_back({tree.m_szNodeWord, nodeStart}); });
+    } catch (const CIndexReadError& e) {
+        if (e.GetError().code != ErrorCode::IndexTruncated)
+            return std::nullopt;
+        end = KeyCacheEnd::Truncated;
+    }
+    std::string bytes = SerializeKeyCache(source, end, stream.Tell(), std::move(entries));
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ec);
+    // Not synced: a table lost or torn in a crash is found out and made again,
+    // as is one that cannot be written at all.
+    WriteFileAtomically(cachePath, bytes, SyncMode::None);
+    RemoveOrphanTables(std::filesystem::path(cachePath).parent_path(), cachePath);
+    return bytes;
+}
+
+}  // namespace
+
+std::uint64_t KeyCacheMinBytes()
+{
+    const char* env = std::getenv("TABREL_KEY_CACHE_MIN");
+    if (!env || *env < '0' || *env > '9')
+        return kDefaultKeyCacheMinBytes;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(env, &end, 10);
+    if (errno != 0 || *end != '\0')
+        return kDefaultKeyCacheMinBytes;
+    return v;
+}
+
+std::string KeyCacheDir()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/tabrel/";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw ? pw->pw_dir : "";
+    }
+    return std::string(home) + "/.cache/tabrel/";
+}
+
+std::string KeyCachePath(const std::string& indexPath)
+{
+    return KeyCacheDir() + PathHash(AbsolutePath(indexPath)) + ".keys";
+}
+
+bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& stream)
+{
+    const std::uint64_t root = stream.Tell();
+    struct stat st {};
+    if (root != 1 || ::fstat(::fileno(stream.File()), &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) < KeyCacheMinBytes())
+        return tree.FindHeadword(key, stream);
+
+    KeyCacheSource source;
+    source.device = st.st_dev;
+    source.inode = st.st_ino;
+    source.size = static_cast<std::uint64_t>(st.st_size);
+    source.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    source.path = AbsolutePath(stream.Path());
+    const std::string cachePath = KeyCacheDir() + PathHash(source.path) + ".keys";
+
+    {
+        const CMappedFile stored(cachePath);
+        const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(stored.Bytes());
+        if (view && view->Source() == source) {
+            if (const std::optional<bool> found = Answer(tree, key, stream, *view))
+                return *found;
+        }
+    }
+    // Missing, stale or damaged: made again from a scan of the whole file.
+    stream.Seek(root);
+    const std::optional<std::string> bytes = BuildTable(tree, stream, source, cachePath);
+    if (bytes) {
+        if (const auto view = CKeyCacheView::Parse(*bytes)) {
+            if (const std::optional<bool> found = Answer(tree, key, stream, *view))
+                return *found;
+        }
+    }
+    stream.Seek(root);
+    return tree.FindHeadword(key, stream);
+}
+
+}  // namespace tabrel
