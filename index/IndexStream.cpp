@@ -1,11 +1,18 @@
 #include "index/IndexStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tabrel {
 
+namespace {
+// The first read after opening or a jump: enough for a node or two.
+constexpr std::size_t kFirstReadBytes = 4096;
+}  // namespace
+
 CIndexStream::CIndexStream(std::FILE* file, std::string path, std::size_t bufferSize)
-    : m_file(file), m_path(std::move(path)), m_buffer(bufferSize < 16 ? 16 : bufferSize)
+    : m_file(file), m_path(std::move(path)), m_maxRead(bufferSize < 16 ? 16 : bufferSize),
+      m_read(std::min(m_maxRead, kFirstReadBytes)), m_buffer(m_read)
 {
     m_pos = m_end = m_buffer.data();
 }
@@ -14,9 +21,14 @@ std::size_t CIndexStream::Refill()
 {
     const std::size_t kept = static_cast<std::size_t>(m_end - m_pos);
     std::memmove(m_buffer.data(), m_pos, kept);
-    const std::size_t got = std::fread(m_buffer.data() + kept, 1, m_buffer.size() - kept, m_file.get());
+    if (m_buffer.size() < kept + m_read)
+        m_buffer.resize(kept + m_read);
+    const std::size_t got = std::fread(m_buffer.data() + kept, 1, m_read, m_file.get());
     if (got == 0 && std::ferror(m_file.get()))
         throw CIndexReadError({ErrorCode::IndexRead, m_path});
+    // Reading on forward doubles the next read up to the buffer size, so a
+    // scan soon reads in large blocks while a jump to one node reads little.
+    m_read = std::min(m_maxRead, m_read * 2);
     m_fileOffset += got;
     m_pos = m_buffer.data();
     m_end = m_pos + kept + got;
@@ -50,6 +62,7 @@ void CIndexStream::Seek(std::uint64_t offset)
     if (::fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0)
         throw CIndexReadError({ErrorCode::IndexRead, m_path});
     m_fileOffset = offset;
+    m_read = std::min(m_maxRead, kFirstReadBytes);
     m_pos = m_end = m_buffer.data();
 }
 

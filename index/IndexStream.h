@@ -25,8 +25,10 @@ public:
 /// CIndexReadError, so the scan needs no length checks of its own.
 class CIndexStream {
 public:
-    /// Bytes read from the file at a time. A benchmark over large indexes
-    /// showed small buffers cost system calls; 64 KiB is past the knee.
+    /// Most bytes read from the file at a time. A benchmark over large
+    /// indexes showed small buffers cost system calls; 64 KiB is past the
+    /// knee. Reads start at 4 KiB after opening or a jump and double while
+    /// the reading goes on forward.
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
 
     /// Takes ownership of `file`, opened for binary reading.
@@ -91,6 +93,8 @@ private:
     };
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::string m_path;
+    std::size_t m_maxRead;  // the buffer size asked for: the largest read
+    std::size_t m_read;     // bytes the next read asks for
     std::vector<unsigned char> m_buffer;
     const unsigned char* m_pos = nullptr;
     const unsigned char* m_end = nullptr;

@@ -1,6 +1,7 @@
 #include "text/BaseForms.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -85,6 +86,10 @@ CIrregularForms CIrregularForms::Parse(std::string text)
     CIrregularForms table;
     table.m_text = std::move(text);
     const std::string_view all(table.m_text);
+    if (all.starts_with(kSortedMark)) {
+        table.m_presorted = true;
+        return table;
+    }
     if (all.size() > UINT32_MAX)
         return {};
     const auto at = [&](std::size_t pos) { return static_cast<std::uint32_t>(pos); };
@@ -92,25 +97,26 @@ CIrregularForms CIrregularForms::Parse(std::string text)
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     const std::size_t size = all.size();
     for (std::size_t pos = 0; pos < size;) {
-        // One pass over the line: its first word, then the rest up to the line end.
+        // The line's end by memchr; its first word and the start of the rest
+        // by hand, since lines are short.
+        const void* nl = std::memchr(all.data() + pos, '\n', size - pos);
+        const std::size_t lineEnd = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - all.data()) : size;
         std::size_t i = pos;
-        while (i < size && blank(all[i]))
+        while (i < lineEnd && blank(all[i]))
             ++i;
         const std::size_t formStart = i;
-        while (i < size && all[i] != '\n' && !blank(all[i]))
+        while (i < lineEnd && !blank(all[i]))
             ++i;
         const std::size_t formEnd = i;
-        while (i < size && blank(all[i]))
+        while (i < lineEnd && blank(all[i]))
             ++i;
         const std::size_t basesStart = i;
-        while (i < size && all[i] != '\n')
-            ++i;
-        if (formEnd > formStart && all[formStart] != '#' && i > basesStart) {
-            const Line entry{at(formStart), at(formEnd - formStart), at(basesStart), at(i - basesStart)};
+        if (formEnd > formStart && all[formStart] != '#' && lineEnd > basesStart) {
+            const Line entry{at(formStart), at(formEnd - formStart), at(basesStart), at(lineEnd - basesStart)};
             sorted = sorted && (table.m_lines.empty() || table.FormOf(table.m_lines.back()) <= table.FormOf(entry));
             table.m_lines.push_back(entry);
         }
-        pos = i + 1;
+        pos = lineEnd + 1;
     }
     // The generated table is sorted; a table written by hand may not be.
     if (!sorted)
@@ -144,23 +150,87 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path)
     return cache.table;
 }
 
+namespace {
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The first word of the line that starts at `at`, and the rest of it.
+std::string_view FirstWord(std::string_view text, std::size_t at, std::string_view* rest = nullptr)
+{
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::size_t i = at;
+    while (i < end && IsBlank(text[i]))
+        ++i;
+    const std::size_t start = i;
+    while (i < end && !IsBlank(text[i]))
+        ++i;
+    if (rest)
+        *rest = text.substr(i, end - i);
+    return text.substr(start, i - start);
+}
+
+std::size_t NextLine(std::string_view text, std::size_t at)
+{
+    const std::size_t nl = text.find('\n', at);
+    return nl == std::string_view::npos ? text.size() : nl + 1;
+}
+
+void AddBases(std::string_view rest, std::string_view form, std::vector<std::string>& bases)
+{
+    while (!rest.empty()) {
+        while (!rest.empty() && IsBlank(rest.front()))
+            rest.remove_prefix(1);
+        std::size_t stop = 0;
+        while (stop < rest.size() && !IsBlank(rest[stop]))
+            ++stop;
+        const std::string_view base = rest.substr(0, stop);
+        if (!base.empty() && base != form && std::find(bases.begin(), bases.end(), base) == bases.end())
+            bases.emplace_back(base);
+        rest.remove_prefix(stop);
+    }
+}
+}  // namespace
+
+void CIrregularForms::AddBasesFrom(std::size_t at, std::string_view form, std::vector<std::string>& bases) const
+{
+    const std::string_view text(m_text);
+    for (; at < text.size(); at = NextLine(text, at)) {
+        std::string_view rest;
+        if (FirstWord(text, at, &rest) != form)
+            break;
+        AddBases(rest, form, bases);
+    }
+}
+
 std::vector<std::string> CIrregularForms::Find(std::string_view form) const
 {
     std::vector<std::string> bases;
+    if (form.empty() || form.front() == '#')  // comment lines have no forms
+        return bases;
+    if (m_presorted) {
+        // Binary search over line starts for the first line whose form is
+        // not less than `form`; `lo` is always a line start.
+        const std::string_view text(m_text);
+        std::size_t lo = 0;
+        std::size_t hi = text.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const std::size_t nl = mid == 0 ? std::string_view::npos : text.rfind('\n', mid - 1);
+            std::size_t line = nl == std::string_view::npos || nl + 1 < lo ? lo : nl + 1;
+            if (FirstWord(text, line) < form)
+                lo = NextLine(text, line);
+            else
+                hi = line;
+        }
+        AddBasesFrom(lo, form, bases);
+        return bases;
+    }
     const auto first = std::lower_bound(m_lines.begin(), m_lines.end(), form,
                                         [&](const Line& line, std::string_view f) { return FormOf(line) < f; });
-    for (auto it = first; it != m_lines.end() && FormOf(*it) == form; ++it) {
-        std::string_view rest = std::string_view(m_text).substr(it->bases, it->basesSize);
-        while (!rest.empty()) {
-            const std::size_t stop = std::min(rest.find_first_of(" \t\r"), rest.size());
-            const std::string_view base = rest.substr(0, stop);
-            if (!base.empty() && base != form && std::find(bases.begin(), bases.end(), base) == bases.end())
-                bases.emplace_back(base);
-            rest.remove_prefix(stop);
-            const std::size_t next = rest.find_first_not_of(" \t\r");
-            rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
-        }
-    }
+    for (auto it = first; it != m_lines.end() && FormOf(*it) == form; ++it)
+        AddBases(std::string_view(m_text).substr(it->bases, it->basesSize), form, bases);
     return bases;
 }
 

@@ -14,10 +14,15 @@ namespace tabrel {
 /// Name of the irregular-form table in the program's data folder.
 inline constexpr char kIrregularFormsName[] = "irregular-forms.txt";
 
+/// First line of a table whose lines are sorted by form (byte order), as
+/// the generated table is: such a table is searched in place, so loading it
+/// costs no pass over its lines.
+inline constexpr char kSortedMark[] = "# sorted\n";
+
 /// Irregular inflections: one line per form, "form base [base...]", words
 /// in lower case separated by blanks; lines starting with "#" and lines of
-/// one word are ignored. The text is kept as read and searched by binary
-/// search, so loading the table costs one pass over it.
+/// one word are ignored. A table that starts with kSortedMark is searched by
+/// binary search in its text; any other is indexed and sorted once.
 class CIrregularForms {
 public:
     static CIrregularForms Parse(std::string text);
@@ -39,8 +44,12 @@ private:
     };
     std::string_view FormOf(const Line& line) const { return std::string_view(m_text).substr(line.form, line.formSize); }
 
+    // Bases of the lines from offset `at` on whose form is `form`.
+    void AddBasesFrom(std::size_t at, std::string_view form, std::vector<std::string>& bases) const;
+
     std::string m_text;
-    std::vector<Line> m_lines;  // sorted by form
+    bool m_presorted = false;   // searched in m_text itself
+    std::vector<Line> m_lines;  // otherwise: sorted by form
 };
 
 /// Base-form candidates of the lower-cased word `word`, without duplicates

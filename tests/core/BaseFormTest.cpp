@@ -179,8 +179,16 @@ TEST(BaseForms, CandidatesFromTheRules)
         {"odd", {}},
         {"x-ing", {}},
     };
-    for (const Case& c : cases)
+    // The same forms in a table marked sorted, searched in place.
+    const CIrregularForms sorted = CIrregularForms::Parse(
+        std::string(kSortedMark) + "# comment\nabide abode\nbetter good\nbetter well better\nodd\nwent go\nzz z\n");
+    for (const Case& c : cases) {
         EXPECT_EQ(BaseFormCandidates(c.word, table), c.candidates) << c.word;
+        EXPECT_EQ(BaseFormCandidates(c.word, sorted), c.candidates) << c.word << " (sorted)";
+    }
+    for (const char* form : {"abide", "zz", "a", "zzz", "#", "better "})
+        EXPECT_EQ(sorted.Find(form).size(), std::string_view(form) == "abide" || std::string_view(form) == "zz" ? 1u : 0u)
+            << form;
 }
 
 }  // namespace

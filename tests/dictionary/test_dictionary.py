@@ -168,6 +168,23 @@ class ConverterTest(unittest.TestCase):
         self.assertGreater(len(kept), MAX_LINE_BYTES - 100)  # cut no earlier than needed
 
 
+class IrregularFormTableTest(unittest.TestCase):
+    def test_table_from_exception_lists(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = Path(tmp)
+            (folder / "verb.exc").write_text("went go\nis be\nbade_farewell bid_farewell\nran run\n")
+            (folder / "noun.exc").write_text("mice mouse\nis is\nleaves leaf\n")
+            (folder / "adj.exc").write_text("better good well\nBigger big\n")
+            (folder / "adv.exc").write_text("better well\nleaves leave\n")
+            r = run_tool(sys.executable, "-B", TOOLS / "wordnet_irregular.py", folder, folder / "table.txt")
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            lines = (folder / "table.txt").read_text().split("\n")
+            self.assertEqual(lines[0], "# sorted")  # the reader searches it in place
+            self.assertEqual([line for line in lines if line and not line.startswith("#")],
+                             ["better good well", "bigger big", "is be", "leaves leaf leave", "mice mouse",
+                              "ran run", "went go"])
+
+
 def tool(name):
     path = os.environ.get(name)
     if not path:

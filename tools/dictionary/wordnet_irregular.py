@@ -36,9 +36,10 @@ def main():
     args = parser.parse_args()
     table = read_table(args.folder)
     with open(args.output, "w", encoding="ascii", newline="\n") as out:
+        out.write("# sorted\n")  # lines in byte order of their forms: the reader searches the file as it is
         out.write("# Irregular English forms and their base forms, from WordNet 3.0's exception lists.\n")
         out.write("# WordNet 3.0 Copyright 2006 by Princeton University. All rights reserved.\n")
-        for form in sorted(table):
+        for form in sorted(table, key=lambda f: f.encode()):
             out.write(form + " " + " ".join(table[form]) + "\n")
     print("wordnet_irregular: %d forms" % len(table), file=sys.stderr)
 
