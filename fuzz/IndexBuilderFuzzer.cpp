@@ -2,10 +2,11 @@
 // byte (separator, body posting type, stop words), then the dictionary
 // text. The builder reads its lines and writes its index files; each file
 // must be a well-formed tree whose headwords ascend in order and share the
-// file's initial, with postings of real line starts in line order, and the
-// counts must match the builder's figures. Then the first headword of the
-// text, when it is a single word that can be looked up, is looked up
-// through the written index and must find its line.
+// file's initial, with postings of real line starts, each line once, in at
+// most three runs of line order (the entry first), and the counts must match
+// the builder's figures. Then the first headword of the text, when it is a
+// single word that can be looked up, is looked up through the written index
+// and must find its line.
 
 #include <algorithm>
 #include <cstring>
@@ -99,6 +100,8 @@ private:
         const std::uint32_t count = U32();
         Check(count > 0, "a headword without postings");
         std::int64_t lastOffset = -1;
+        int runs = 1;
+        std::vector<std::int32_t> offsets;
         for (std::uint32_t i = 0; i < count; ++i) {
             const auto offset = static_cast<std::int32_t>(U32());
             const std::uint32_t line = U32();
@@ -108,8 +111,13 @@ private:
             Check(offset >= 0 && static_cast<std::size_t>(offset) < m_text.size(), "a posting outside the text");
             Check(offset == 0 || m_text[static_cast<std::size_t>(offset) - 1] == '\n',
                   "a posting not at a line start");
-            Check(offset > lastOffset, "postings out of line order or twice for one line");
+            // The line's own headword first, then other headwords, then the
+            // rest: at most three runs in line order.
+            if (offset <= lastOffset)
+                ++runs;
+            Check(runs <= 3, "postings of one file in more than three runs of line order");
             lastOffset = offset;
+            offsets.push_back(offset);
             const auto before = m_text.substr(0, static_cast<std::size_t>(offset));
             Check(line == 1 + static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n')),
                   "a posting with the wrong line number");
@@ -118,6 +126,8 @@ private:
                   "a posting of an unknown type");
             ++postings;
         }
+        std::sort(offsets.begin(), offsets.end());
+        Check(std::adjacent_find(offsets.begin(), offsets.end()) == offsets.end(), "two postings for one line");
         Check(static_cast<std::int32_t>(U32()) == kPostingListEnd, "a posting list without its terminator");
 
         const std::uint8_t beforeFlag = U8();
