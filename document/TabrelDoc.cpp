@@ -260,7 +260,8 @@ bool HoldsDelimitedPhrase(const char* line, const char* phrase)
 }
 }  // namespace
 
-void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream)
+void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream,
+                             const std::string* header)
 {
     if (!FindHeadwordCached(m_IndexTree, key.c_str(), stream)) {
         UpdateAllViews();
@@ -273,6 +274,7 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
     CDictionaryLineReader dictionary;
     std::string line;
     int currentFileId = -1;
+    bool headerPending = header != nullptr;
     for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
         DispatchPendingMessage();
         stream.ReadU32();  // line number: for reference only
@@ -281,6 +283,8 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
         // A negative file number is outside the format: the postings end here.
         if (fileId < 0)
             return;
+        if (header && type != kHeadwordPostingType)
+            continue;  // a base form's entry: its headword lines alone
         if (fileId != currentFileId) {
             dictionary.Close();
             UpdateAllViews();  // show what was gathered before the next file is read
@@ -293,8 +297,13 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
         if (m_bHideType2 && type == kHiddenPostingType)
             continue;
         if (dictionary.ReadLineAt(static_cast<std::uint64_t>(offset), line, kEntryLineBytes)) {
-            if (!phrase || HoldsDelimitedPhrase(line.c_str(), phrase->c_str()))
+            if (!phrase || HoldsDelimitedPhrase(line.c_str(), phrase->c_str())) {
+                if (headerPending) {
+                    AddResultLine(*header);
+                    headerPending = false;  // once, before the first line
+                }
                 AddResultLine(line);
+            }
         }
     }
     dictionary.Close();
@@ -332,48 +341,12 @@ void CTabrelDoc::AddBaseFormLines(const std::string& word, const BaseForm& base,
     IndexOpenResult index = OpenIndexFile(base.indexPath, indexBufferSize);
     if (index.status != IndexOpenStatus::Ok)
         return;
-    std::vector<Posting> headwords;
+    const std::string header = BaseFormHeader(word, base.base);
     try {
-        CIndexStream& stream = *index.stream;
-        if (!FindHeadwordCached(m_IndexTree, base.base.c_str(), stream))
-            return;
-        for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
-            Posting p;
-            p.offset = offset;
-            p.lineNumber = stream.ReadU32();
-            p.fileId = stream.ReadI16();
-            p.type = stream.ReadU8();
-            if (p.fileId < 0)
-                break;
-            if (p.type == kHeadwordPostingType)
-                headwords.push_back(p);
-        }
+        ReadEntries(base.base, nullptr, *index.stream, &header);
     } catch (const CCoreError&) {
-        // A damaged index for the base: its entry is left out; the word's
-        // own look-up reports what it finds.
-    }
-    if (headwords.empty())
-        return;
-    AddResultLine(BaseFormHeader(word, base.base));
-    const CFileIdTable fileIds = CurrentFileIds();
-    CDictionaryLineReader dictionary;
-    std::string line;
-    int currentFileId = -1;
-    try {
-        for (const Posting& p : headwords) {
-            DispatchPendingMessage();
-            if (p.fileId != currentFileId) {
-                dictionary.Close();
-                const std::string name = fileIds.GetFileName(p.fileId);
-                if (name.empty() || !dictionary.Open(name))
-                    break;
-                currentFileId = p.fileId;
-            }
-            if (dictionary.ReadLineAt(static_cast<std::uint64_t>(p.offset), line, kEntryLineBytes))
-                AddResultLine(line);
-        }
-    } catch (const CCoreError&) {
-        // As with a damaged index: the lines read so far stay.
+        // A damaged index or dictionary for the base: the lines read so far
+        // stay, and the word's own look-up reports what it finds.
     }
 }
 

@@ -225,8 +225,10 @@ private:
     class BusyGuard;
 
     // Follows the postings of `key`, appending lines; with a phrase only the
-    // lines holding it as whole words.
-    void ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream);
+    // lines holding it as whole words. With a header (a base form's entry),
+    // only headword postings count and the header goes before the first line.
+    void ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream,
+                     const std::string* header = nullptr);
     void AddResultLine(std::string line);
     LookUpStatus FinishLookUp(CIndexStream& stream, const std::string& key, const std::string* phrase);
     // The FileID table of the running look-up.

@@ -1,7 +1,6 @@
 #include "text/BaseForms.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -81,75 +80,6 @@ void AddPluralRules(std::vector<std::string>& out, std::string_view word)
 
 }  // namespace
 
-CIrregularForms CIrregularForms::Parse(std::string text)
-{
-    CIrregularForms table;
-    table.m_text = std::move(text);
-    const std::string_view all(table.m_text);
-    if (all.starts_with(kSortedMark)) {
-        table.m_presorted = true;
-        return table;
-    }
-    if (all.size() > UINT32_MAX)
-        return {};
-    const auto at = [&](std::size_t pos) { return static_cast<std::uint32_t>(pos); };
-    bool sorted = true;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    const std::size_t size = all.size();
-    for (std::size_t pos = 0; pos < size;) {
-        // The line's end by memchr; its first word and the start of the rest
-        // by hand, since lines are short.
-        const void* nl = std::memchr(all.data() + pos, '\n', size - pos);
-        const std::size_t lineEnd = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - all.data()) : size;
-        std::size_t i = pos;
-        while (i < lineEnd && blank(all[i]))
-            ++i;
-        const std::size_t formStart = i;
-        while (i < lineEnd && !blank(all[i]))
-            ++i;
-        const std::size_t formEnd = i;
-        while (i < lineEnd && blank(all[i]))
-            ++i;
-        const std::size_t basesStart = i;
-        if (formEnd > formStart && all[formStart] != '#' && lineEnd > basesStart) {
-            const Line entry{at(formStart), at(formEnd - formStart), at(basesStart), at(lineEnd - basesStart)};
-            sorted = sorted && (table.m_lines.empty() || table.FormOf(table.m_lines.back()) <= table.FormOf(entry));
-            table.m_lines.push_back(entry);
-        }
-        pos = lineEnd + 1;
-    }
-    // The generated table is sorted; a table written by hand may not be.
-    if (!sorted)
-        std::stable_sort(table.m_lines.begin(), table.m_lines.end(),
-                         [&](const Line& a, const Line& b) { return table.FormOf(a) < table.FormOf(b); });
-    return table;
-}
-
-const CIrregularForms& CIrregularForms::Cached(const std::string& path)
-{
-    struct Entry {
-        std::string path;
-        struct timespec mtime {};
-        off_t size = -1;
-        CIrregularForms table;
-    };
-    static std::mutex mutex;
-    static Entry cache;
-    const std::lock_guard lock(mutex);
-    struct stat st {};
-    const bool readable = ::stat(path.c_str(), &st) == 0;
-    if (!readable) {
-        cache = Entry{path, {}, -1, {}};
-        return cache.table;
-    }
-    if (cache.path != path || cache.size != st.st_size || cache.mtime.tv_sec != st.st_mtim.tv_sec ||
-        cache.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-        const auto content = ReadWholeFile(path);
-        cache = Entry{path, st.st_mtim, st.st_size, content ? Parse(std::move(*content)) : CIrregularForms{}};
-    }
-    return cache.table;
-}
-
 namespace {
 bool IsBlank(char c)
 {
@@ -193,15 +123,50 @@ void AddBases(std::string_view rest, std::string_view form, std::vector<std::str
 }
 }  // namespace
 
-void CIrregularForms::AddBasesFrom(std::size_t at, std::string_view form, std::vector<std::string>& bases) const
+CIrregularForms CIrregularForms::Parse(std::string text)
 {
-    const std::string_view text(m_text);
-    for (; at < text.size(); at = NextLine(text, at)) {
-        std::string_view rest;
-        if (FirstWord(text, at, &rest) != form)
-            break;
-        AddBases(rest, form, bases);
+    CIrregularForms table;
+    table.m_text = std::move(text);
+    const std::string_view all(table.m_text);
+    if (all.starts_with(kSortedMark)) {
+        table.m_presorted = true;
+        return table;
     }
+    // A table written by hand: its lines with a form and bases, sorted once.
+    for (std::size_t pos = 0; pos < all.size(); pos = NextLine(all, pos)) {
+        std::string_view rest;
+        const std::string_view form = FirstWord(all, pos, &rest);
+        if (!form.empty() && form.front() != '#' && !FirstWord(rest, 0).empty())
+            table.m_lineStarts.push_back(pos);
+    }
+    std::stable_sort(table.m_lineStarts.begin(), table.m_lineStarts.end(),
+                     [&](std::size_t x, std::size_t y) { return FirstWord(all, x) < FirstWord(all, y); });
+    return table;
+}
+
+const CIrregularForms& CIrregularForms::Cached(const std::string& path)
+{
+    struct Entry {
+        std::string path;
+        struct timespec mtime {};
+        off_t size = -1;
+        CIrregularForms table;
+    };
+    static std::mutex mutex;
+    static Entry cache;
+    const std::lock_guard lock(mutex);
+    struct stat st {};
+    const bool readable = ::stat(path.c_str(), &st) == 0;
+    if (!readable) {
+        cache = Entry{path, {}, -1, {}};
+        return cache.table;
+    }
+    if (cache.path != path || cache.size != st.st_size || cache.mtime.tv_sec != st.st_mtim.tv_sec ||
+        cache.mtime.tv_nsec != st.st_mtim.tv_nsec) {
+        const auto content = ReadWholeFile(path);
+        cache = Entry{path, st.st_mtim, st.st_size, content ? Parse(std::move(*content)) : CIrregularForms{}};
+    }
+    return cache.table;
 }
 
 std::vector<std::string> CIrregularForms::Find(std::string_view form) const
@@ -209,28 +174,30 @@ std::vector<std::string> CIrregularForms::Find(std::string_view form) const
     std::vector<std::string> bases;
     if (form.empty() || form.front() == '#')  // comment lines have no forms
         return bases;
+    const std::string_view text(m_text);
+    std::string_view rest;
     if (m_presorted) {
         // Binary search over line starts for the first line whose form is
         // not less than `form`; `lo` is always a line start.
-        const std::string_view text(m_text);
         std::size_t lo = 0;
         std::size_t hi = text.size();
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             const std::size_t nl = mid == 0 ? std::string_view::npos : text.rfind('\n', mid - 1);
-            std::size_t line = nl == std::string_view::npos || nl + 1 < lo ? lo : nl + 1;
+            const std::size_t line = nl == std::string_view::npos || nl + 1 < lo ? lo : nl + 1;
             if (FirstWord(text, line) < form)
                 lo = NextLine(text, line);
             else
                 hi = line;
         }
-        AddBasesFrom(lo, form, bases);
+        for (std::size_t at = lo; at < text.size() && FirstWord(text, at, &rest) == form; at = NextLine(text, at))
+            AddBases(rest, form, bases);
         return bases;
     }
-    const auto first = std::lower_bound(m_lines.begin(), m_lines.end(), form,
-                                        [&](const Line& line, std::string_view f) { return FormOf(line) < f; });
-    for (auto it = first; it != m_lines.end() && FormOf(*it) == form; ++it)
-        AddBases(std::string_view(m_text).substr(it->bases, it->basesSize), form, bases);
+    auto it = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), form,
+                               [&](std::size_t line, std::string_view f) { return FirstWord(text, line) < f; });
+    for (; it != m_lineStarts.end() && FirstWord(text, *it, &rest) == form; ++it)
+        AddBases(rest, form, bases);
     return bases;
 }
 

@@ -4,7 +4,7 @@
 // suffix rules. A candidate is only a guess; the caller keeps those its
 // dictionary holds as headwords.
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,20 +36,9 @@ public:
     std::vector<std::string> Find(std::string_view form) const;
 
 private:
-    struct Line {
-        std::uint32_t form = 0;  // offset of the first word in m_text
-        std::uint32_t formSize = 0;
-        std::uint32_t bases = 0;  // offset of the rest of the line
-        std::uint32_t basesSize = 0;
-    };
-    std::string_view FormOf(const Line& line) const { return std::string_view(m_text).substr(line.form, line.formSize); }
-
-    // Bases of the lines from offset `at` on whose form is `form`.
-    void AddBasesFrom(std::size_t at, std::string_view form, std::vector<std::string>& bases) const;
-
     std::string m_text;
-    bool m_presorted = false;   // searched in m_text itself
-    std::vector<Line> m_lines;  // otherwise: sorted by form
+    bool m_presorted = false;               // searched in m_text itself
+    std::vector<std::size_t> m_lineStarts;  // otherwise: lines with bases, sorted by form
 };
 
 /// Base-form candidates of the lower-cased word `word`, without duplicates
