@@ -7,6 +7,7 @@
 
 #include "document/DictionaryLineReader.h"
 #include "document/EditCopy.h"
+#include "document/PostingLookAhead.h"
 #include "text/CharClass.h"
 #include "index/IndexFiles.h"
 #include "index/IndexFormat.h"
@@ -275,28 +276,32 @@ void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, 
     std::string line;
     int currentFileId = -1;
     bool headerPending = header != nullptr;
-    for (std::int32_t offset = stream.ReadI32(); offset >= 0; offset = stream.ReadI32()) {
+    // A base form's entry: its headword lines alone. A hidden posting adds
+    // nothing: its line need not even be read.
+    const auto skipped = [&](const CPostingLookAhead::Posting& p) {
+        return (header && p.type != kHeadwordPostingType) || (m_bHideType2 && p.type == kHiddenPostingType);
+    };
+    const auto read = [&](const CPostingLookAhead::Posting& p) { return !skipped(p); };
+    CPostingLookAhead postings(stream);
+    while (const std::optional<CPostingLookAhead::Posting> posting = postings.Next()) {
         DispatchPendingMessage();
-        stream.ReadU32();  // line number: for reference only
-        const std::int16_t fileId = stream.ReadI16();
-        const std::uint8_t type = stream.ReadU8();
         // A negative file number is outside the format: the postings end here.
-        if (fileId < 0)
+        if (posting->fileId < 0)
             return;
-        if (header && type != kHeadwordPostingType)
-            continue;  // a base form's entry: its headword lines alone
-        if (fileId != currentFileId) {
+        if (header && posting->type != kHeadwordPostingType)
+            continue;
+        if (posting->fileId != currentFileId) {
             dictionary.Close();
             UpdateAllViews();  // show what was gathered before the next file is read
-            const std::string name = fileIds.GetFileName(fileId);
+            const std::string name = fileIds.GetFileName(posting->fileId);
             if (name.empty() || !dictionary.Open(name))
                 return;
-            currentFileId = fileId;
+            currentFileId = posting->fileId;
         }
-        // A hidden posting adds nothing: its line need not even be read.
-        if (m_bHideType2 && type == kHiddenPostingType)
+        if (skipped(*posting))
             continue;
-        if (dictionary.ReadLineAt(static_cast<std::uint64_t>(offset), line, kEntryLineBytes)) {
+        if (dictionary.ReadLineAt(static_cast<std::uint64_t>(posting->offset), line, kEntryLineBytes,
+                                  postings.Ahead(read))) {
             if (!phrase || HoldsDelimitedPhrase(line.c_str(), phrase->c_str())) {
                 if (headerPending) {
                     AddResultLine(*header);

@@ -1,9 +1,13 @@
 #include "index/KeyCache.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -20,7 +24,7 @@
 namespace tabrel {
 namespace {
 
-// A key cache file mapped read-only for one look-up.
+// A key cache file mapped read-only, and which file it is.
 class CMappedFile {
 public:
     explicit CMappedFile(const std::string& path)
@@ -34,6 +38,7 @@ public:
             if (p != MAP_FAILED) {
                 m_data = p;
                 m_size = static_cast<std::size_t>(st.st_size);
+                m_identity = Identity(st);
             }
         }
         ::close(fd);
@@ -48,10 +53,54 @@ public:
 
     std::string_view Bytes() const { return {static_cast<const char*>(m_data), m_data ? m_size : 0}; }
 
+    // Device, inode, size and modification time: a file rewritten aside and
+    // renamed into place, as the tables are, differs at least in its inode.
+    using FileIdentity = std::array<std::int64_t, 4>;
+    static FileIdentity Identity(const struct stat& st)
+    {
+        return {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
+                static_cast<std::int64_t>(st.st_size),
+                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    const FileIdentity& GetIdentity() const { return m_identity; }
+
 private:
     void* m_data = nullptr;
     std::size_t m_size = 0;
+    FileIdentity m_identity{};
 };
+
+// Key cache files stay mapped from one look-up to the next: mapping and
+// unmapping a table for every look-up cost more than the look-up through
+// it. A mapping serves while its path still names the same file; the few
+// tables of one dictionary's index files are kept, the oldest let go.
+std::shared_ptr<const CMappedFile> MappedTable(const std::string& path)
+{
+    constexpr std::size_t kKept = 16;
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, std::shared_ptr<const CMappedFile>>> kept;  // most recent first
+
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == path; });
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (it != kept.end()) {
+        if (exists && it->second->GetIdentity() == CMappedFile::Identity(st)) {
+            std::rotate(kept.begin(), it, it + 1);
+            return kept.front().second;
+        }
+        kept.erase(it);
+    }
+    if (!exists)
+        return nullptr;
+    auto mapped = std::make_shared<const CMappedFile>(path);
+    if (mapped->Bytes().empty())
+        return nullptr;
+    kept.emplace(kept.begin(), path, mapped);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return mapped;
+}
 
 std::string AbsolutePath(const std::string& path)
 {
@@ -209,8 +258,8 @@ bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& s
     const std::string cachePath = KeyCacheDir() + PathHash(source.path) + ".keys";
 
     {
-        const CMappedFile stored(cachePath);
-        const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(stored.Bytes());
+        const std::shared_ptr<const CMappedFile> stored = MappedTable(cachePath);
+        const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(stored ? stored->Bytes() : std::string_view());
         if (view && view->Source() == source) {
             if (const std::optional<bool> found = Answer(tree, key, stream, *view))
                 return *found;

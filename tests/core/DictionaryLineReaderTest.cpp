@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,17 +55,59 @@ TEST(DictionaryLineReader, GivesTheLinesOfATextFileAtEveryOffset)
         for (std::uint64_t at = text.size() + 2; at > 41; at -= 41)
             offsets.push_back(at);
         std::shuffle(offsets.begin(), offsets.end() - static_cast<std::ptrdiff_t>(offsets.size() / 2), std::mt19937(seed));
-        for (const std::size_t limit : {std::size_t{7998}, std::size_t{3}}) {
-            std::string want;
-            std::string got;
-            for (const std::uint64_t at : offsets) {
-                expected.Seek(static_cast<std::int64_t>(at));
-                const bool wanted = expected.ReadString(want, limit);
-                ASSERT_EQ(reader.ReadLineAt(at, got, limit), wanted) << "seed " << seed << " at " << at;
-                ASSERT_TRUE(BytesEqual(want, got)) << "seed " << seed << " at " << at << " limit " << limit;
+        // With and without the offsets that come next: reading ahead changes no line.
+        for (const std::size_t aheadCount : {std::size_t{0}, std::size_t{32}}) {
+            for (const std::size_t limit : {std::size_t{7998}, std::size_t{3}, std::size_t{1}}) {
+                std::string want;
+                std::string got;
+                for (std::size_t i = 0; i < offsets.size(); ++i) {
+                    const std::uint64_t at = offsets[i];
+                    const std::span<const std::uint64_t> ahead(offsets.data() + i + 1,
+                                                               std::min(aheadCount, offsets.size() - i - 1));
+                    expected.Seek(static_cast<std::int64_t>(at));
+                    const bool wanted = expected.ReadString(want, limit);
+                    ASSERT_EQ(reader.ReadLineAt(at, got, limit, ahead), wanted) << "seed " << seed << " at " << at;
+                    ASSERT_TRUE(BytesEqual(want, got)) << "seed " << seed << " at " << at << " limit " << limit;
+                }
             }
         }
     }
+}
+
+TEST(DictionaryLineReader, ReadsAheadOnlyThroughLinesThatLieClose)
+{
+    TempDir dir;
+    // 2,000 lines of 100 bytes: 200,000 bytes in 49 blocks.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
+    const std::string path = dir.Write("dict.txt", text);
+    const auto readCalls = [&](const std::vector<std::uint64_t>& offsets, std::size_t aheadCount) {
+        CDictionaryLineReader reader;
+        EXPECT_TRUE(reader.Open(path));
+        std::string line;
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            const std::span<const std::uint64_t> ahead(offsets.data() + i + 1,
+                                                       std::min(aheadCount, offsets.size() - i - 1));
+            EXPECT_TRUE(reader.ReadLineAt(offsets[i], line, 7998, ahead));
+            EXPECT_EQ(line, text.substr(offsets[i], 100));
+        }
+        return reader.ReadCalls();
+    };
+    const auto linesApart = [&](std::uint64_t step) {
+        std::vector<std::uint64_t> offsets;
+        for (std::uint64_t at = 0; at < text.size(); at += step)
+            offsets.push_back(at);
+        return offsets;
+    };
+    const std::vector<std::uint64_t> close = linesApart(5000);  // 40 lines, about a block apart
+    const std::vector<std::uint64_t> far = linesApart(41000);   // 5 lines, 10 blocks apart
+    const std::vector<std::uint64_t> backwards(close.rbegin(), close.rend());
+
+    EXPECT_GE(readCalls(close, 0), close.size());  // a read for each line
+    EXPECT_LE(readCalls(close, 32), 5u);           // reads of up to 16 blocks: 49 blocks in 4 or 5
+    EXPECT_EQ(readCalls(far, 32), far.size());     // too far apart to take in
+    EXPECT_GE(readCalls(backwards, 32), backwards.size());  // lines behind a read are not taken in
 }
 
 TEST(DictionaryLineReader, UnopenableAndClosedFilesGiveNothing)

@@ -204,6 +204,44 @@ TEST(LookUp, TruncatedIndexAbandonsAndKeepsLines)
     }
 }
 
+TEST(LookUp, ManyPostingsGiveTheirLinesInOrderUpToADamage)
+{
+    // More postings than are read ahead, in scrambled order, over two files,
+    // with hidden ones between; then the same index cut inside posting 150.
+    LookUpRig rig;
+    std::vector<std::string> lines0, lines1;
+    for (int i = 0; i < 300; ++i) {
+        lines0.push_back("zero " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 90), '.') + "\n");
+        lines1.push_back("one " + std::to_string(i) + "\n");
+    }
+    const DictFile d0 = WriteDict(rig.dir, "d0.txt", lines0);
+    const DictFile d1 = WriteDict(rig.dir, "d1.txt", lines1);
+    std::vector<Posting> postings;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 300; ++i) {
+        const std::size_t line = (i * 7) % 300;
+        const std::uint8_t type = i % 5 == 0 ? kHiddenPostingType : kHeadwordPostingType;
+        postings.push_back({d0.offsets[line], 0, 0, type});
+        if (type != kHiddenPostingType)
+            expected.push_back(lines0[line].substr(0, lines0[line].size() - 1) + "\r\n");
+    }
+    for (std::size_t line = 0; line < 300; line += 3) {
+        postings.push_back({d1.offsets[line], 0, 1, kHeadwordPostingType});
+        expected.push_back(lines1[line].substr(0, lines1[line].size() - 1) + "\r\n");
+    }
+    const std::string path = rig.Index({{"take", postings}}, {d0.path, d1.path});
+    EXPECT_EQ(rig.doc->LookUpWord("take", path).outcome, LookUpOutcome::Done);
+    EXPECT_EQ(rig.Results(), expected);
+
+    const std::size_t firstPosting = 1 + 1 + 4 + 1 + 4;  // version, length, "take", zero byte, count
+    const std::string full = ChainIndexBytes({{"take", postings}});
+    rig.dir.Write("$$TMP$$.t", full.substr(0, firstPosting + 150 * 11 + 5));
+    const LookUpStatus st = rig.doc->LookUpWord("take", path);
+    EXPECT_EQ(st.outcome, LookUpOutcome::Abandoned);
+    EXPECT_EQ(st.error.code, ErrorCode::IndexTruncated);
+    EXPECT_EQ(rig.Results(), std::vector<std::string>(expected.begin(), expected.begin() + 120));  // 150 less 30 hidden
+}
+
 TEST(LookUp, DocumentOutlivesItsLastOwnerDuringALookUp)
 {
     LookUpRig rig;
