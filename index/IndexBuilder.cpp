@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "index/IndexFiles.h"
+#include "index/KeyCache.h"
 #include "text/CharClass.h"
 #include "text/Cp932Text.h"
 #include "platform/AtomicFile.h"
@@ -495,6 +496,14 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
         if (!WriteFileAtomically((genDir / name).string(), bytes, SyncMode::FileOnly)) {
             discardGeneration();
             result = Fail(IndexBuildStatus::WriteFailed, (genDir / name).string() + ": cannot write the file");
+            return false;
+        }
+        // Large index files get their key table beside them, so that the
+        // first look-up after the build needs no scan to make one.
+        if (bytes.size() >= KeyCacheMinBytes() && !WriteKeyTableBeside((genDir / name).string())) {
+            discardGeneration();
+            result = Fail(IndexBuildStatus::WriteFailed,
+                          KeyTableBesidePath((genDir / name).string()) + ": cannot write the file");
             return false;
         }
         result.stats.bytesWritten += bytes.size();

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "index/IndexFiles.h"
 #include "index/KeyCacheFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
@@ -184,10 +185,9 @@ void RemoveOrphanTables(const std::filesystem::path& folder, const std::string& 
         std::filesystem::remove(p, ec);
 }
 
-// Scans the whole tree for its headwords and writes the table; nothing when
-// the file cannot be read (the caller then scans as usual).
-std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source,
-                                      const std::string& cachePath)
+// Scans the whole tree for its headwords and makes the table; nothing when
+// the file cannot be read.
+std::optional<std::string> MakeTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source)
 {
     std::vector<KeyCacheEntry> entries;
     KeyCacheEnd end = KeyCacheEnd::TreeEnds;
@@ -198,14 +198,46 @@ std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stre
             return std::nullopt;
         end = KeyCacheEnd::Truncated;
     }
-    std::string bytes = SerializeKeyCache(source, end, stream.Tell(), std::move(entries));
+    return SerializeKeyCache(source, end, stream.Tell(), std::move(entries));
+}
+
+// Makes the table and writes it to the user's cache folder (the caller then
+// scans as usual when it cannot be made).
+std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source,
+                                      const std::string& cachePath)
+{
+    std::optional<std::string> bytes = MakeTable(tree, stream, source);
+    if (!bytes)
+        return std::nullopt;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ec);
     // Not synced: a table lost or torn in a crash is found out and made again,
     // as is one that cannot be written at all.
-    WriteFileAtomically(cachePath, bytes, SyncMode::None);
+    WriteFileAtomically(cachePath, *bytes, SyncMode::None);
     RemoveOrphanTables(std::filesystem::path(cachePath).parent_path(), cachePath);
     return bytes;
+}
+
+// The index file `stream` reads, as a table names it.
+std::optional<KeyCacheSource> SourceOf(const CIndexStream& stream)
+{
+    struct stat st {};
+    if (::fstat(::fileno(stream.File()), &st) != 0)
+        return std::nullopt;
+    KeyCacheSource source;
+    source.device = st.st_dev;
+    source.inode = st.st_ino;
+    source.size = static_cast<std::uint64_t>(st.st_size);
+    source.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    source.path = AbsolutePath(stream.Path());
+    return source;
+}
+
+// A table beside the index file serves whatever path the file is reached by
+// (a build folder may be reached through a link): the file itself must match.
+bool SameFile(const KeyCacheSource& a, const KeyCacheSource& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtimeNs == b.mtimeNs;
 }
 
 }  // namespace
@@ -241,33 +273,45 @@ std::string KeyCachePath(const std::string& indexPath)
     return KeyCacheDir() + PathHash(AbsolutePath(indexPath)) + ".keys";
 }
 
+std::string KeyTableBesidePath(const std::string& indexPath)
+{
+    return indexPath + ".keys";
+}
+
+bool WriteKeyTableBeside(const std::string& indexPath)
+{
+    IndexOpenResult index = OpenIndexFile(indexPath);
+    if (index.status != IndexOpenStatus::Ok)
+        return false;
+    const std::optional<KeyCacheSource> source = SourceOf(*index.stream);
+    if (!source)
+        return false;
+    CStringTreeIndex tree;
+    const std::optional<std::string> bytes = MakeTable(tree, *index.stream, *source);
+    return bytes && WriteFileAtomically(KeyTableBesidePath(indexPath), *bytes, SyncMode::FileOnly);
+}
+
 bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& stream)
 {
     const std::uint64_t root = stream.Tell();
-    struct stat st {};
-    if (root != 1 || ::fstat(::fileno(stream.File()), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) < KeyCacheMinBytes())
+    std::optional<KeyCacheSource> source;
+    if (root != 1 || !(source = SourceOf(stream)) || source->size < KeyCacheMinBytes())
         return tree.FindHeadword(key, stream);
 
-    KeyCacheSource source;
-    source.device = st.st_dev;
-    source.inode = st.st_ino;
-    source.size = static_cast<std::uint64_t>(st.st_size);
-    source.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    source.path = AbsolutePath(stream.Path());
-    const std::string cachePath = KeyCacheDir() + PathHash(source.path) + ".keys";
-
-    {
-        const std::shared_ptr<const CMappedFile> stored = MappedTable(cachePath);
+    // The table the build left beside the index file, then the user's own.
+    const std::string cachePath = KeyCacheDir() + PathHash(source->path) + ".keys";
+    for (const std::string& path : {KeyTableBesidePath(stream.Path()), cachePath}) {
+        const std::shared_ptr<const CMappedFile> stored = MappedTable(path);
         const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(stored ? stored->Bytes() : std::string_view());
-        if (view && view->Source() == source) {
+        const bool current = view && (path == cachePath ? view->Source() == *source : SameFile(view->Source(), *source));
+        if (current) {
             if (const std::optional<bool> found = Answer(tree, key, stream, *view))
                 return *found;
         }
     }
     // Missing, stale or damaged: made again from a scan of the whole file.
     stream.Seek(root);
-    const std::optional<std::string> bytes = BuildTable(tree, stream, source, cachePath);
+    const std::optional<std::string> bytes = BuildTable(tree, stream, *source, cachePath);
     if (bytes) {
         if (const auto view = CKeyCacheView::Parse(*bytes)) {
             if (const std::optional<bool> found = Answer(tree, key, stream, *view))

@@ -1,10 +1,11 @@
 #pragma once
-// The key cache: for a large index file, a sorted table of its headwords
-// kept in the user's cache folder, so a look-up costs a binary search and
-// one node read instead of a scan of the whole file. The index format is
-// untouched; the table is made by the reader on first use, checked against
-// the index file at every use, made again when stale and ignored when
-// damaged, and every answer is the one the scan gives.
+// The key cache: for a large index file, a sorted table of its headwords,
+// so a look-up costs a binary search and one node read instead of a scan
+// of the whole file. The index format is untouched. tabrel-mkindex writes
+// the table beside each large index file it makes; for other index files
+// the reader makes one on first use in the user's cache folder. A table is
+// checked against the index file at every use, made again when stale and
+// ignored when damaged, and every answer is the one the scan gives.
 
 #include <cstdint>
 #include <string>
@@ -28,12 +29,22 @@ std::string KeyCacheDir();
 /// The key cache file of the index file at `indexPath` (made absolute).
 std::string KeyCachePath(const std::string& indexPath);
 
+/// Where tabrel-mkindex leaves the key table of the index file at `indexPath`.
+std::string KeyTableBesidePath(const std::string& indexPath);
+
+/// Makes the key table of the index file at `indexPath` and writes it beside
+/// the file (KeyTableBesidePath), synced; false when the file cannot be read
+/// or the table cannot be written. Look-ups use it, whatever path reaches
+/// the index file, while the file is the one it was made from.
+bool WriteKeyTableBeside(const std::string& indexPath);
+
 /// Does what `tree.FindHeadword(key, stream)` does, with the same result,
 /// the same stream position afterwards and the same exceptions, for a
 /// stream that stands at the root node just after OpenIndexFile. An index
-/// file of at least KeyCacheMinBytes() goes through its key cache, which is
-/// made (a whole scan, then an atomic write) when it is missing, stale or
-/// damaged; when it cannot be written the answer still comes from the
+/// file of at least KeyCacheMinBytes() goes through the table beside it or,
+/// when that is missing or not the file's, its key cache in the user's
+/// cache folder, which is made (a whole scan, then an atomic write) when it
+/// is missing, stale or damaged; when it cannot be written the answer still comes from the
 /// table just made. Making a table also removes the tables of index files
 /// that no longer exist.
 bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& stream);

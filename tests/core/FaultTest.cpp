@@ -248,10 +248,13 @@ TEST(Fault, BuildPublishedDuringALookUpIsNotMixedIn)
     RecordingUi ui;
     auto doc = std::make_shared<CTabrelDoc>(ui);
     bool rebuilt = false;
+    bool building = false;  // the build's own scans dispatch messages too
     const auto previous = SetDispatchHandler([&] {
-        if (!rebuilt)
+        if (!rebuilt && !building) {
+            building = true;
             rebuilt = BuildIndexDirectory(dir.File("index"), std::vector<std::string>{newDict}, {}).status ==
                       IndexBuildStatus::Ok;
+        }
     });
     AutoLookUp(*doc, "alpha", indexDir);
     SetDispatchHandler(previous);

@@ -12,6 +12,7 @@
 
 #include "ByteString.h"
 #include "IndexFixture.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "index/IndexBuilder.h"
 #include "index/IndexFiles.h"
@@ -137,6 +138,7 @@ IndexBuildResult Build(const TempDir& dir, const std::vector<std::vector<std::st
 
 TEST(IndexBuilder, WritesTheWorkedExampleBytes)
 {
+    const ScopedEnv small("TABREL_KEY_CACHE_MIN", "1000000");  // no key table beside this small file
     TempDir dir;
     // "car" on line 4 at byte 96, "cat" on line 5 at byte 120.
     const std::string filler(31, '-');

@@ -18,7 +18,9 @@
 
 #include "ByteString.h"
 #include "IndexFixture.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
+#include "index/IndexBuilder.h"
 #include "index/IndexFiles.h"
 #include "index/IndexFormat.h"
 #include "index/KeyCache.h"
@@ -29,30 +31,6 @@ using namespace tabrel;
 using namespace tabrel::test;
 
 namespace {
-
-// Sets an environment variable while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 std::string ReadPath(const std::string& path)
 {
@@ -348,6 +326,64 @@ TEST(KeyCache, TablesOfIndexFilesThatAreGoneAreRemoved)
     EXPECT_FALSE(std::filesystem::exists(stray));
     EXPECT_TRUE(std::filesystem::exists(KeyCachePath(kept)));
     EXPECT_TRUE(std::filesystem::exists(KeyCachePath(second)));
+}
+
+TEST(KeyCache, TableBesideTheIndexServesWhileItIsThatFile)
+{
+    CacheRig rig;
+    TreeMaker maker(77);
+    std::set<std::string> words;
+    const std::string index = maker.Make(words);
+    const std::vector<std::string> keys = KeysFor(words, maker);
+    // A build folder that readers reach through a link, as a dictionary folder may be.
+    const std::string built = rig.dir.Write("build1/index", index);
+    ASSERT_TRUE(WriteKeyTableBeside(built));
+    std::filesystem::create_directory_symlink(rig.dir.File("build1"), rig.dir.File("current"));
+    const std::string path = rig.dir.File("current/index");
+    const auto answersAsTheScan = [&](const char* what) {
+        for (const std::string& key : keys)
+            ASSERT_EQ(LookUp(path, key, true), LookUp(path, key, false)) << what << ", key " << Hex(key);
+    };
+    answersAsTheScan("table beside");
+    EXPECT_FALSE(std::filesystem::exists(KeyCachePath(path)));  // nothing needed making
+
+    // The table of another index file under that name is not believed: the
+    // user's own is made and serves.
+    std::set<std::string> otherWords;
+    const std::string other = rig.dir.Write("build2/index", maker.Make(otherWords));
+    ASSERT_TRUE(WriteKeyTableBeside(other));
+    std::filesystem::copy_file(KeyTableBesidePath(other), KeyTableBesidePath(built),
+                               std::filesystem::copy_options::overwrite_existing);
+    answersAsTheScan("another file's table beside");
+    EXPECT_TRUE(std::filesystem::exists(KeyCachePath(path)));
+
+    // Nor is a damaged one, however it is damaged.
+    std::filesystem::remove(KeyCachePath(path));
+    ASSERT_TRUE(WriteKeyTableBeside(built));
+    std::string table = ReadPath(KeyTableBesidePath(built));
+    for (std::size_t at = kKeyCacheSourceBytes - 4096; at < table.size(); at += 7)
+        table[at] = static_cast<char>(table[at] ^ 0x5A);
+    WritePath(KeyTableBesidePath(built), table);
+    answersAsTheScan("damaged table beside");
+}
+
+TEST(KeyCache, BuildLeavesATableBesideEachLargeIndexFile)
+{
+    CacheRig rig;  // every index file counts as large
+    const std::string dict = rig.dir.Write("dict.txt", "\x1b" "apple\x1b : a\n\x1b" "berry\x1b : b\n");
+    ASSERT_EQ(BuildIndexDirectory(rig.dir.File("index"), {dict}, {}).status, IndexBuildStatus::Ok);
+    const std::string generation = GetIndexGeneration(rig.dir.File("index/"), rig.dir.File("index/kplindex.ini"));
+    ASSERT_FALSE(generation.empty());
+    for (const char* name : {"$$TMP$$.a", "$$TMP$$.b"}) {
+        const std::string index = rig.dir.File("index/") + generation + name;
+        EXPECT_TRUE(std::filesystem::exists(KeyTableBesidePath(index))) << name;
+        EXPECT_FALSE(std::filesystem::exists(KeyTableBesidePath(rig.dir.File("index/") + name))) << name;
+    }
+    // Below the size, none.
+    ScopedEnv small("TABREL_KEY_CACHE_MIN", "1000000");
+    ASSERT_EQ(BuildIndexDirectory(rig.dir.File("index2"), {dict}, {}).status, IndexBuildStatus::Ok);
+    const std::string generation2 = GetIndexGeneration(rig.dir.File("index2/"), rig.dir.File("index2/kplindex.ini"));
+    EXPECT_FALSE(std::filesystem::exists(KeyTableBesidePath(rig.dir.File("index2/") + generation2 + "$$TMP$$.a")));
 }
 
 TEST(KeyCache, ThresholdAndFolderFromTheEnvironment)
