@@ -8,7 +8,7 @@ folder holding an older build's tabrel-lookup and tabrel-mkindex.
 Prints: tabrel-lookup of "take" on the default dictionary, old and new
 (CPU time and median wall time, interleaved); an absent word on a generated
 dictionary of MB megabytes with and without the key cache, less process
-start; tabrel-mkindex on that text, old and new (wall time, peak memory);
+start, and the first look-up after the build; tabrel-mkindex on that text, old and new (wall time, peak memory);
 and the pick benchmark in the real application offscreen.
 """
 
@@ -87,7 +87,21 @@ def main():
         seconds, mb = mkindex(str(binary), str(work / ("index-" + name)), str(text))
         print("  %-4s %6.1f s  %6.0f MB  (%.2f times the text)" % (name, seconds, mb, mb * 2 ** 20 / text.stat().st_size))
     index_dir = str(work / "index-new") + "/"
-    subprocess.run(lookup(BIN / "tabrel-lookup", index_dir, "sqzabsent")[0], env=env, capture_output=True)  # makes the key cache
+
+    # The first look-up after the build: through the key tables tabrel-mkindex
+    # left beside the index files, and with those moved away, through a table
+    # the reader must make first. Each with an empty cache folder of its own.
+    print("\nfirst look-up after the build (absent word, empty user cache)")
+    tables = list(work.glob("index-new/.tabrel-gen-*/*.keys"))
+    for name in ("tables beside", "no tables beside"):
+        if name == "no tables beside":
+            for t in tables:
+                t.rename(t.with_suffix(".aside"))
+        first_env = dict(env, XDG_CACHE_HOME=tempfile.mkdtemp(prefix="tabrel-goals-cache-"))
+        wall, cpu = timed(lookup(BIN / "tabrel-lookup", index_dir, "sqzabsent")[0], first_env)
+        print("  %-18s wall %8.2f ms   CPU %8.2f ms" % (name, wall * 1e3, cpu * 1e3))
+    for t in tables:
+        t.with_suffix(".aside").rename(t)
 
     print("\n%d MB dictionary, %d runs each, interleaved (process start: the word \"9\", which has no index file)" % (args.mb, args.runs))
     variants = {}
