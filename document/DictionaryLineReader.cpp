@@ -47,7 +47,7 @@ int CDictionaryLineReader::Load(std::uint64_t at, std::span<const std::uint64_t>
     m_size = 0;
     const std::size_t wanted = static_cast<std::size_t>(end - start);
     while (m_size < wanted) {
-        const ssize_t got = ::pread(::fileno(m_file.get()), m_block.data() + m_size, wanted - m_size,
+        const ssize_t got = ::pread(::fileno(m_file.get()), m_block.get() + m_size, wanted - m_size,
                                     static_cast<off_t>(start + m_size));
         ++m_reads;
         if (got < 0 && errno == EINTR)
@@ -73,7 +73,7 @@ bool CDictionaryLineReader::ReadLineAt(std::uint64_t offset, std::string& line, 
     while (line.size() < maxBytes) {
         if (ByteAt(at, ahead) < 0)
             break;
-        const unsigned char* from = m_block.data() + (at - m_base);
+        const unsigned char* from = m_block.get() + (at - m_base);
         const std::size_t room = std::min(m_size - static_cast<std::size_t>(at - m_base), maxBytes - line.size());
         const void* lf = std::memchr(from, '\n', room);
         const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - from) + 1 : room;

@@ -56,7 +56,7 @@ private:
     };
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::string m_path;
-    std::vector<unsigned char> m_block = std::vector<unsigned char>(kMaxReadBytes);
+    std::unique_ptr<unsigned char[]> m_block = std::make_unique_for_overwrite<unsigned char[]>(kMaxReadBytes);
     std::uint64_t m_base = 0;  // file offset of m_block[0]
     std::size_t m_size = 0;    // bytes of m_block that hold file bytes
     std::size_t m_reads = 0;

@@ -8,12 +8,20 @@ namespace tabrel {
 namespace {
 // The first read after opening or a jump: enough for a node or two.
 constexpr std::size_t kFirstReadBytes = 4096;
+// Bytes of a record that Fill keeps from one read to the next: less than
+// the largest record Fill is asked for (4 bytes).
+constexpr std::size_t kKeptBytes = 8;
 }  // namespace
 
 CIndexStream::CIndexStream(std::FILE* file, std::string path, std::size_t bufferSize)
     : m_file(file), m_path(std::move(path)), m_maxRead(bufferSize < 16 ? 16 : bufferSize),
       m_read(std::min(m_maxRead, kFirstReadBytes)), m_buffer(m_read)
 {
+    // Room for the largest read and the few bytes a record keeps from the
+    // last one, so the buffer is never moved as the reads grow (a buffer
+    // grown past the largest read would also be a mapping of its own, whose
+    // release costs every core a flush).
+    m_buffer.reserve(m_maxRead + kKeptBytes);
     m_pos = m_end = m_buffer.data();
 }
 
