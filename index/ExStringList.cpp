@@ -33,15 +33,23 @@ constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
 
 void CExStringList::Clear()
 {
-    std::size_t bytes = m_lines.capacity() * sizeof(std::string_view);
-    for (std::size_t i = 0, size = kFirstBlockBytes; i < m_blocks.size(); ++i, size = std::min(size * 2, kLargestBlockBytes))
-        bytes += size;
-    // Swap rather than clear() so the vectors' own buffers are freed too.
-    std::vector<std::string_view>().swap(m_lines);
-    std::vector<std::unique_ptr<char[]>>().swap(m_blocks);
-    m_blockSize = m_blockUsed = 0;
+    // Lines and blocks beyond what is kept are freed.
+    std::size_t freed = 0;
+    std::size_t kept = 0;
+    std::size_t keep = 0;
+    while (keep < m_blocks.size() && kept + m_blocks[keep].size <= kKeptBytes)
+        kept += m_blocks[keep++].size;
+    for (std::size_t i = keep; i < m_blocks.size(); ++i)
+        freed += m_blocks[i].size;
+    m_blocks.resize(keep);
+    if (m_lines.capacity() * sizeof(std::string_view) > kKeptBytes) {
+        freed += m_lines.capacity() * sizeof(std::string_view);
+        std::vector<std::string_view>().swap(m_lines);  // clear() would keep the buffer
+    }
+    m_lines.clear();
+    m_inUse = m_blockUsed = 0;
     m_nMaxLength = -1;
-    if (bytes >= kTrimBytes)
+    if (freed >= kTrimBytes)
         MinimiseHeap();
 }
 
@@ -74,13 +82,21 @@ std::int32_t CExStringList::ComputeMaxLength()
 
 char* CExStringList::Reserve(std::size_t bytes)
 {
-    if (m_blocks.empty() || m_blockSize - m_blockUsed < bytes) {
-        const std::size_t next = m_blocks.empty() ? kFirstBlockBytes : std::min(m_blockSize * 2, kLargestBlockBytes);
-        m_blockSize = std::max(next, bytes);
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_blockSize));
+    if (m_inUse == 0 || m_blocks[m_inUse - 1].size - m_blockUsed < bytes) {
+        // The next block, twice the last up to the largest size, or a line's
+        // size when that is more; a kept block serves when it is large enough.
+        const std::size_t next = m_inUse == 0 ? kFirstBlockBytes : std::min(m_blocks[m_inUse - 1].size * 2, kLargestBlockBytes);
+        if (m_inUse == m_blocks.size())
+            m_blocks.emplace_back();
+        Block& block = m_blocks[m_inUse];
+        if (block.size < bytes) {
+            block.size = std::max(next, bytes);
+            block.bytes = std::make_unique_for_overwrite<char[]>(block.size);
+        }
+        ++m_inUse;
         m_blockUsed = 0;
     }
-    char* at = m_blocks.back().get() + m_blockUsed;
+    char* at = m_blocks[m_inUse - 1].bytes.get() + m_blockUsed;
     m_blockUsed += bytes;
     return at;
 }

@@ -23,13 +23,16 @@ public:
     CExStringList(const CExStringList&) = delete;
     CExStringList& operator=(const CExStringList&) = delete;
 
-    /// Removes every string and forgets the cached maximum. Dropping a large
-    /// list (kTrimBytes or more, a whole text) also gives unused heap memory
-    /// back to the operating system; a small one leaves the heap as it is,
-    /// since trimming walks the whole heap and the next look-up would only
-    /// fault the pages in again.
+    /// Removes every string and forgets the cached maximum. The first blocks,
+    /// up to kKeptBytes, are kept for the next lines: a look-up clears the
+    /// result list and fills it again, and fresh memory would cost a page
+    /// fault a page. Dropping a large list (kTrimBytes or more, a whole
+    /// text) also gives unused heap memory back to the operating system; a
+    /// small one leaves the heap as it is, since trimming walks the whole
+    /// heap and the next look-up would only fault the pages in again.
     void Clear();
 
+    static constexpr std::size_t kKeptBytes = 512u << 10;
     static constexpr std::size_t kTrimBytes = 8u << 20;
 
     /// Cached length of the longest string; computes it when not yet known.
@@ -57,10 +60,14 @@ private:
     // Room for `bytes` more bytes in the current block.
     char* Reserve(std::size_t bytes);
 
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
     std::vector<std::string_view> m_lines;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::size_t m_blockSize = 0;  // size of the current (last) block
-    std::size_t m_blockUsed = 0;  // bytes used in it
+    std::vector<Block> m_blocks;  // in use, then kept from before the last Clear
+    std::size_t m_inUse = 0;      // blocks holding lines: the first m_inUse
+    std::size_t m_blockUsed = 0;  // bytes used in the last of them
     mutable std::int32_t m_nMaxLength = -1;  // a cache: filled by const readers too
 };
 

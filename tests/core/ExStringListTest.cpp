@@ -76,5 +76,34 @@ TEST(ExStringListTest, KeepsInsertionOrder)
     EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), lines);
 }
 
+TEST(ExStringListTest, RefilledAfterClearInTheBlocksItKept)
+{
+    // Fillings of different shapes one after another: each reads back whole,
+    // whether its lines land in kept blocks, in new ones, or in one line
+    // larger than any block (under the address sanitizer, no line may
+    // overlap another).
+    const auto filling = [](std::size_t lines, std::size_t length, char c) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < lines; ++i)
+            out.push_back(std::string(length + i % 7, static_cast<char>(c + i % 3)));
+        return out;
+    };
+    const std::vector<std::vector<std::string>> fillings = {
+        filling(5000, 150, 'a'),                          // past what is kept
+        filling(3, 10, 'k'),                              // a few lines
+        {std::string(3u << 20, 'x'), "after", ""},        // one line larger than a block
+        filling(2000, 100, 'p'),
+        {},
+        filling(40000, 30, 'A'),
+    };
+    CExStringList list;
+    for (const std::vector<std::string>& lines : fillings) {
+        list.Clear();
+        for (const std::string& line : lines)
+            list.AddTail(line);
+        ASSERT_EQ(std::vector<std::string>(list.begin(), list.end()), lines);
+    }
+}
+
 }  // namespace
 }  // namespace tabrel
