@@ -298,25 +298,32 @@ bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& s
     if (root != 1 || !(source = SourceOf(stream)) || source->size < KeyCacheMinBytes())
         return tree.FindHeadword(key, stream);
 
+    // The answer of the table in `bytes` when it is intact and `belongs`
+    // takes the index file it names for this one.
+    const auto answerFrom = [&](std::string_view bytes, const auto& belongs) -> std::optional<bool> {
+        const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(bytes);
+        if (!view || !belongs(view->Source()))
+            return std::nullopt;
+        return Answer(tree, key, stream, *view);
+    };
+    const auto sameFile = [&](const KeyCacheSource& named) { return SameFile(named, *source); };
+    const auto sameFileAndPath = [&](const KeyCacheSource& named) { return named == *source; };
+
     // The table the build left beside the index file, then the user's own.
+    if (const auto beside = MappedTable(KeyTableBesidePath(stream.Path()))) {
+        if (const std::optional<bool> found = answerFrom(beside->Bytes(), sameFile))
+            return *found;
+    }
     const std::string cachePath = KeyCacheDir() + PathHash(source->path) + ".keys";
-    for (const std::string& path : {KeyTableBesidePath(stream.Path()), cachePath}) {
-        const std::shared_ptr<const CMappedFile> stored = MappedTable(path);
-        const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(stored ? stored->Bytes() : std::string_view());
-        const bool current = view && (path == cachePath ? view->Source() == *source : SameFile(view->Source(), *source));
-        if (current) {
-            if (const std::optional<bool> found = Answer(tree, key, stream, *view))
-                return *found;
-        }
+    if (const auto own = MappedTable(cachePath)) {
+        if (const std::optional<bool> found = answerFrom(own->Bytes(), sameFileAndPath))
+            return *found;
     }
     // Missing, stale or damaged: made again from a scan of the whole file.
     stream.Seek(root);
-    const std::optional<std::string> bytes = BuildTable(tree, stream, *source, cachePath);
-    if (bytes) {
-        if (const auto view = CKeyCacheView::Parse(*bytes)) {
-            if (const std::optional<bool> found = Answer(tree, key, stream, *view))
-                return *found;
-        }
+    if (const std::optional<std::string> bytes = BuildTable(tree, stream, *source, cachePath)) {
+        if (const std::optional<bool> found = answerFrom(*bytes, sameFileAndPath))
+            return *found;
     }
     stream.Seek(root);
     return tree.FindHeadword(key, stream);

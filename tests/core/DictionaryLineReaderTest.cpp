@@ -38,6 +38,13 @@ std::string GeneratedText(unsigned seed)
     return text;
 }
 
+// The offsets after offsets[i], at most `count` of them: what a caller
+// passes as the lines that come next.
+std::span<const std::uint64_t> Following(const std::vector<std::uint64_t>& offsets, std::size_t i, std::size_t count)
+{
+    return {offsets.data() + i + 1, std::min(count, offsets.size() - i - 1)};
+}
+
 TEST(DictionaryLineReader, GivesTheLinesOfATextFileAtEveryOffset)
 {
     TempDir dir;
@@ -62,11 +69,9 @@ TEST(DictionaryLineReader, GivesTheLinesOfATextFileAtEveryOffset)
                 std::string got;
                 for (std::size_t i = 0; i < offsets.size(); ++i) {
                     const std::uint64_t at = offsets[i];
-                    const std::span<const std::uint64_t> ahead(offsets.data() + i + 1,
-                                                               std::min(aheadCount, offsets.size() - i - 1));
                     expected.Seek(static_cast<std::int64_t>(at));
                     const bool wanted = expected.ReadString(want, limit);
-                    ASSERT_EQ(reader.ReadLineAt(at, got, limit, ahead), wanted) << "seed " << seed << " at " << at;
+                    ASSERT_EQ(reader.ReadLineAt(at, got, limit, Following(offsets, i, aheadCount)), wanted) << "seed " << seed << " at " << at;
                     ASSERT_TRUE(BytesEqual(want, got)) << "seed " << seed << " at " << at << " limit " << limit;
                 }
             }
@@ -87,9 +92,7 @@ TEST(DictionaryLineReader, ReadsAheadOnlyThroughLinesThatLieClose)
         EXPECT_TRUE(reader.Open(path));
         std::string line;
         for (std::size_t i = 0; i < offsets.size(); ++i) {
-            const std::span<const std::uint64_t> ahead(offsets.data() + i + 1,
-                                                       std::min(aheadCount, offsets.size() - i - 1));
-            EXPECT_TRUE(reader.ReadLineAt(offsets[i], line, 7998, ahead));
+            EXPECT_TRUE(reader.ReadLineAt(offsets[i], line, 7998, Following(offsets, i, aheadCount)));
             EXPECT_EQ(line, text.substr(offsets[i], 100));
         }
         return reader.ReadCalls();
