@@ -183,7 +183,7 @@ int CTabrelDoc::OpenTextFile()
     return LoadTextFile(*chosen) == TextLoadOutcome::CannotOpen ? 0 : 1;
 }
 
-TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path)
+TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding encoding)
 {
     OperationGuard guard(*this);
     if (m_bLoadingText) {
@@ -204,7 +204,8 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path)
         // A UTF-8 text is read as code page 932 bytes, a chunk at a time; a
         // character cut at the chunk's end waits for the next chunk, which is
         // shorter by as much, so no line grows past the limit.
-        utf8 = IsUtf8TextFile(path);
+        utf8 = encoding == TextEncoding::Automatic ? IsUtf8TextFile(path) : encoding == TextEncoding::Utf8;
+        m_textEncoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Cp932;
         CUtf8ToCp932 fromUtf8;
         std::string chunk;
         while (file.ReadString(chunk, kTextChunkBytes - fromUtf8.Pending())) {

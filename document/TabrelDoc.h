@@ -15,6 +15,7 @@
 #include "index/IndexFiles.h"
 #include "index/StringTreeIndex.h"
 #include "platform/Error.h"
+#include "platform/TextEncoding.h"
 
 namespace tabrel {
 
@@ -91,6 +92,8 @@ public:
     void SetPathName(std::string path) { m_strPathName = std::move(path); }
     /// The file the text lines were last loaded from; empty before any load.
     const std::string& GetTextPath() const { return m_strTextPath; }
+    /// The encoding the text lines were last read in (Cp932 before any load).
+    TextEncoding GetTextEncoding() const { return m_textEncoding; }
 
     // Views.
     void AddView(IDocView* view);
@@ -124,7 +127,9 @@ public:
     /// file is read as code page 932 bytes as they are, and the status bar
     /// is cleared. A read error part-way is shown in a message box and the
     /// lines read so far stay. The caller calls UpdateAllViews().
-    TextLoadOutcome LoadTextFile(const std::string& path);
+    /// `encoding` other than Automatic reads the file in that encoding
+    /// without looking at its bytes.
+    TextLoadOutcome LoadTextFile(const std::string& path, TextEncoding encoding = TextEncoding::Automatic);
 
     /// The Copy command: runs the clipboard transfer dialog through `runner`
     /// on the result lines that fit its box (CEditCopy), with this
@@ -252,6 +257,7 @@ private:
     std::string m_strTitle;
     std::string m_strPathName;
     std::string m_strTextPath;
+    TextEncoding m_textEncoding = TextEncoding::Cp932;
     std::vector<IDocView*> m_views;
     int m_nRunning = 0;
     bool m_bLoadingText = false;
