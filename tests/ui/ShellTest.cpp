@@ -361,6 +361,8 @@ private slots:
                 QVERIFY(dialog);
                 QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
                 proposed = dialog->selectedFiles().value(0);
+                QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
+                dialog->grab().save(QStringLiteral(TABREL_ARTEFACT_DIR "/save-proposal.png"));
                 auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 QVERIFY(edit);
                 const auto refused = [&](const std::function<void()>& enter) {
@@ -508,6 +510,10 @@ private slots:
             QVERIFY2(rig.Main()->windowTitle() == step.caption,
                      qPrintable(QString::fromUtf8(step.name) + QStringLiteral(": ") + rig.Main()->windowTitle()));
         }
+        QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
+        rig.Main()->GetMdiArea()->cascadeSubWindows();
+        QApplication::processEvents();
+        rig.Main()->grab().save(QStringLiteral(TABREL_ARTEFACT_DIR "/window-titles.png"));
     }
 
     // "ﾃｷｽﾄﾌｧｲﾙ出力" writes the text pane's lines in the encoding the text
