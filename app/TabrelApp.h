@@ -46,9 +46,9 @@ public:
     /// A new, empty document in a new window ("Tabrel1", "Tabrel2", ...).
     CSplitFrame* OnFileNew();
     /// A new document showing the text file `path` (so titled with the
-    /// file's name) and without a save target, in a new window; the file enters the
-    /// recent-file list. nullptr with a message when the file cannot be
-    /// opened.
+    /// file's name) and without a save target, in a new window; the file
+    /// enters the recent-file list. nullptr with a message when the file
+    /// cannot be opened.
     CSplitFrame* OpenDocumentFile(const std::string& path);
     /// One more window on `doc`.
     CSplitFrame* CreateFrame(const std::shared_ptr<CTabrelDoc>& doc);
