@@ -1,12 +1,8 @@
 #include "app/DocumentCommands.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
-
-#include "app/MainFrame.h"
 #include "app/TabrelApp.h"
+#include "document/SaveTarget.h"
 #include "document/TabrelDoc.h"
-#include "res/ErrorText.h"
 #include "res/Resources.h"
 #include "view/QtText.h"
 
@@ -46,24 +42,26 @@ void CDocumentCommands::RunCommand(int id)
 
 bool CDocumentCommands::DoSave(bool askForName)
 {
-    std::string path = m_doc.GetPathName();
-    if (askForName) {
-        const QString chosen = m_app.ChooseSaveFileName(FromPath(m_doc.GetTitle()));
-        if (chosen.isEmpty())
-            return false;
-        path = ToPath(chosen);
-    }
-    if (!m_doc.SaveResults(path)) {
-        m_app.Ui().MessageBox(res::ErrorText({ErrorCode::FileSave, path}));
+    // The dialog lets events through: this window may close meanwhile, so
+    // what follows it uses only the application and the document, kept alive.
+    CTabrelApp& app = m_app;
+    const std::shared_ptr<CTabrelDoc> doc = m_doc.shared_from_this();
+    const std::string target = askForName ? std::string() : doc->GetPathName();
+    const SaveOutcome outcome =
+        SaveDocument(*doc, SaveContent::Results, target, app.OpenTextPaths(),
+                     [&app](const std::string& proposed) -> std::optional<std::string> {
+                         const QString chosen = app.ChooseSaveFileName(FromPath(proposed));
+                         if (chosen.isEmpty())
+                             return std::nullopt;
+                         return ToPath(chosen);
+                     });
+    if (outcome.kind != SaveOutcome::Written)
         return false;
-    }
-    if (askForName) {
-        // The user chose this name: later Saves write here without asking.
-        // The recent-file list keeps the texts read, not saved results.
-        m_doc.SetPathName(path);
-        m_doc.SetTitle(ToPath(QFileInfo(FromPath(path)).fileName()));
-        m_app.UpdateFrameTitles(m_doc);
-    }
+    // The user chose this name: later Saves write here without asking. The
+    // title stays the text's; the recent-file list keeps the texts read,
+    // not saved results.
+    if (askForName)
+        doc->SetPathName(outcome.path);
     return true;
 }
 

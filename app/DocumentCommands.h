@@ -15,8 +15,10 @@ public:
     bool QueryCommand(int id, bool& enabled) override;
     void RunCommand(int id) override;
 
-    /// Saves to the document's path, asking for one when it has none.
-    /// Returns whether the results were written.
+    /// Saves the results to the document's path, or with `askForName` to a
+    /// file the user chooses (which then becomes its path). Never over a
+    /// text being read in any window: refused with a message. Returns
+    /// whether the results were written.
     bool DoSave(bool askForName);
 
 private:

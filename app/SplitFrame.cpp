@@ -8,6 +8,7 @@
 #include "app/TabrelApp.h"
 #include "document/TabrelDoc.h"
 #include "view/DicDispView.h"
+#include "view/QtText.h"
 #include "view/TabrelView.h"
 
 namespace tabrel {
@@ -88,6 +89,20 @@ QPrinter& CSplitFrame::Printer()
 void CSplitFrame::OnTextOpened(const std::string& path)
 {
     m_app.RecentFiles().Add(path);
+    m_app.UpdateFrameTitles(*m_pDoc);  // every window of the document names the new text
+}
+
+std::vector<std::string> CSplitFrame::OpenTextPaths() const
+{
+    return m_app.OpenTextPaths();
+}
+
+std::optional<std::string> CSplitFrame::ChooseSaveFile(const std::string& proposed)
+{
+    const QString chosen = m_app.ChooseSaveFileName(FromPath(proposed));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return ToPath(chosen);
 }
 
 bool CSplitFrame::QueryCommand(int, bool&)

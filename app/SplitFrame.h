@@ -50,6 +50,8 @@ public:
     void ActivateNextPane(CLinePane* from, bool forward) override;
     QPrinter& Printer() override;
     void OnTextOpened(const std::string& path) override;
+    std::vector<std::string> OpenTextPaths() const override;
+    std::optional<std::string> ChooseSaveFile(const std::string& proposed) override;
     IPaneDialogs& Dialogs() override { return m_dialogs; }
 
     bool QueryCommand(int id, bool& enabled) override;

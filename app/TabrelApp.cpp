@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,10 +14,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "app/MainFrame.h"
 #include "app/SplitFrame.h"
 #include "dialogs/SettingDlg.h"
+#include "document/SaveTarget.h"
 #include "document/TabrelDoc.h"
 #include "platform/Profile.h"
 #include "res/ErrorText.h"
@@ -146,7 +147,6 @@ CSplitFrame* CTabrelApp::OpenDocumentFile(const std::string& path)
 {
     // Listed while the text loads, so that an exit meanwhile waits for it.
     auto doc = NewDocument();
-    doc->SetTitle(ToPath(QFileInfo(FromPath(path)).fileName()));
     if (doc->LoadTextFile(path) == TextLoadOutcome::CannotOpen) {
         m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
         m_ui.MessageBox(res::ErrorText({ErrorCode::FileOpen, path}));
@@ -219,14 +219,53 @@ bool CTabrelApp::IsAnyOperationRunning() const
                        [](const std::shared_ptr<CTabrelDoc>& d) { return d->IsOperationRunning(); });
 }
 
-QString CTabrelApp::ChooseSaveFileName(const QString& defaultName)
+std::vector<std::string> CTabrelApp::OpenTextPaths() const
 {
-    QFileDialog dialog(m_pMainFrame.get());
+    std::vector<std::string> paths;
+    for (const auto& doc : m_docs) {
+        if (!doc->GetTextPath().empty())
+            paths.push_back(doc->GetTextPath());
+    }
+    return paths;
+}
+
+namespace {
+// The save dialog: a name that is a text being read is refused before the
+// dialog asks whether to write over it, and the dialog stays for another.
+class CSaveFileDialog : public QFileDialog {
+public:
+    CSaveFileDialog(QWidget* parent, std::function<bool(const QString&)> refuse)
+        : QFileDialog(parent), m_refuse(std::move(refuse))
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && m_refuse(files.constFirst()))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    std::function<bool(const QString&)> m_refuse;
+};
+}  // namespace
+
+QString CTabrelApp::ChooseSaveFileName(const QString& proposed)
+{
+    CSaveFileDialog dialog(m_pMainFrame.get(), [this](const QString& name) {
+        const std::string path = ToPath(name);
+        if (!IsOpenText(path, OpenTextPaths()))
+            return false;
+        m_ui.MessageBox(SaveRefusalText(path));
+        return true;
+    });
     dialog.setObjectName(QStringLiteral("saveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);  // Qt's own, in Japanese like the rest
     dialog.setAcceptMode(QFileDialog::AcceptSave);       // confirms before writing over a file
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(defaultName);
+    dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

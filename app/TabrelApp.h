@@ -45,16 +45,17 @@ public:
 
     /// A new, empty document in a new window ("Tabrel1", "Tabrel2", ...).
     CSplitFrame* OnFileNew();
-    /// A new document showing the text file `path`, titled with the file's
-    /// name and without a save target, in a new window; the file enters the
-    /// recent-file list. nullptr with a message when the file cannot be
-    /// opened.
+    /// A new document showing the text file `path` (so titled with the
+    /// file's name) and without a save target, in a new window; the file
+    /// enters the recent-file list. nullptr with a message when the file
+    /// cannot be opened.
     CSplitFrame* OpenDocumentFile(const std::string& path);
     /// One more window on `doc`.
     CSplitFrame* CreateFrame(const std::shared_ptr<CTabrelDoc>& doc);
     /// Closes every window of `doc`.
     void CloseDocument(CTabrelDoc& doc);
     /// Titles the windows of `doc`: its title, or "title:1", "title:2", ...
+    /// with several windows; the main window's caption follows.
     void UpdateFrameTitles(const CTabrelDoc& doc);
     /// Called by a window as it goes; drops a document with no window left.
     void OnFrameDestroyed(CSplitFrame* frame);
@@ -62,9 +63,14 @@ public:
     const std::vector<std::shared_ptr<CTabrelDoc>>& GetDocuments() const { return m_docs; }
     bool IsAnyOperationRunning() const;
 
-    /// Asks for a file name to save to, proposing `defaultName`; the dialog
-    /// asks before an existing file is written over. Empty when cancelled.
-    QString ChooseSaveFileName(const QString& defaultName);
+    /// The texts being read in the documents' windows (their paths).
+    std::vector<std::string> OpenTextPaths() const;
+
+    /// Asks for a file name to save to, proposing the path `proposed`. A
+    /// name that is a text being read (OpenTextPaths) is refused with a
+    /// message and the dialog stays; the dialog asks before any other
+    /// existing file is written over. Empty when cancelled.
+    QString ChooseSaveFileName(const QString& proposed);
 
     bool QueryCommand(int id, bool& enabled) override;
     void RunCommand(int id) override;

@@ -16,6 +16,7 @@
 #include "platform/Cp932.h"
 #include "platform/MessagePump.h"
 #include "platform/Profile.h"
+#include "platform/TextEncode.h"
 #include "platform/TextFile.h"
 #include "platform/UiServices.h"
 #include "platform/Utf8Text.h"
@@ -121,6 +122,28 @@ std::string CTabrelDoc::SerializeResults() const
 bool CTabrelDoc::SaveResults(const std::string& path) const
 {
     return WriteFileAtomically(path, SerializeResults());
+}
+
+std::string CTabrelDoc::SerializeText() const
+{
+    std::string out;
+    for (std::string_view line : m_TextList) {
+        out += line;
+        out += '\n';
+    }
+    return EncodeCp932Text(out, m_textEncoding);
+}
+
+bool CTabrelDoc::SaveText(const std::string& path) const
+{
+    return WriteFileAtomically(path, SerializeText());
+}
+
+std::string CTabrelDoc::GetTitle() const
+{
+    if (m_strTextPath.empty())
+        return m_strTitle;
+    return std::filesystem::path(m_strTextPath).filename().string();
 }
 
 std::optional<std::string> ChooseTextFile(IUiServices& ui)

@@ -82,11 +82,12 @@ public:
     CTabrelDoc(const CTabrelDoc&) = delete;
     CTabrelDoc& operator=(const CTabrelDoc&) = delete;
 
-    // Title and save target. New documents are titled by whoever creates
-    // them. The save target is set only by a save to a name the user chose:
-    // a document opened from a text has none, so its text is never
-    // written over by a Save.
-    const std::string& GetTitle() const { return m_strTitle; }
+    // Title and save target. The title is the file name of the text being
+    // read; a document without a text bears the name its creator gave it
+    // (SetTitle: "Tabrel1", ...). The save target is set only by a save to
+    // a name the user chose: a document opened from a text has none, and a
+    // save never writes over a text being read (SaveDocument).
+    std::string GetTitle() const;
     void SetTitle(std::string title) { m_strTitle = std::move(title); }
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(std::string path) { m_strPathName = std::move(path); }
@@ -109,6 +110,11 @@ public:
     /// Writes the results to `path` through a temporary file and a rename;
     /// on failure the old file stays as it was and false is returned.
     bool SaveResults(const std::string& path) const;
+    /// The bytes text file output writes: each text line followed by "\n",
+    /// in the encoding the text was read in (EncodeCp932Text).
+    std::string SerializeText() const;
+    /// Writes SerializeText() to `path` as SaveResults writes the results.
+    bool SaveText(const std::string& path) const;
 
     // Command states.
     bool CanCopy() const { return !m_ResultList.IsEmpty(); }

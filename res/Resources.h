@@ -86,6 +86,10 @@ enum StringId : int {
     IDS_SELDIR_HOME = 1042,           ///< the chooser's name of the home folder
     IDS_CANCEL = 1070,
     IDS_BASE_FORM_LINE = 1080,        ///< result line before a base form's entry: %1 the word, %2 its base
+    // Saving the results and the text.
+    IDS_SAVE_OVER_TEXT = 1090,        ///< a save refused: %1 is a text open in a window
+    IDS_RESULTS_NAME_SUFFIX = 1091,   ///< after the text's name in the name Save proposes
+    IDS_TEXT_NAME_SUFFIX = 1092,      ///< after the text's name in the name text output proposes
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

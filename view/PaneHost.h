@@ -1,7 +1,9 @@
 #pragma once
 // What a pane asks of the window it sits in.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 class QPrinter;
 
@@ -20,8 +22,15 @@ public:
     /// The application's printer, which printer setup also configures.
     virtual QPrinter& Printer() = 0;
     /// A pane's Open read the text file `path` into the document: the
-    /// application lists it among the recent files.
+    /// application lists it among the recent files and the windows of the
+    /// document take the text's name as their title.
     virtual void OnTextOpened(const std::string& path) = 0;
+    /// The texts being read in the application's windows, which no save
+    /// may write over.
+    virtual std::vector<std::string> OpenTextPaths() const = 0;
+    /// Asks for a file to save to, proposing the path `proposed`; the chosen
+    /// path, or nothing when the user cancels.
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& proposed) = 0;
     /// The dialogs the pane runs.
     virtual IPaneDialogs& Dialogs() = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
+#include "document/SaveTarget.h"
 #include "platform/Profile.h"
 #include "platform/UiServices.h"
 #include "res/ErrorText.h"
@@ -31,11 +32,27 @@ void CTabrelView::FollowDocument(CTabrelDoc& doc)
 
 bool CTabrelView::QueryCommand(int id, bool& enabled)
 {
-    if (id == res::ID_TEXT_OUTPUT) {  // offered once a text is open; does nothing
+    if (id == res::ID_TEXT_OUTPUT) {  // offered once a text is open
         enabled = GetDocument().CanOutputTextFile(true);
         return true;
     }
     return CLinePane::QueryCommand(id, enabled);
+}
+
+void CTabrelView::RunCommand(int id)
+{
+    if (id != res::ID_TEXT_OUTPUT) {
+        CLinePane::RunCommand(id);
+        return;
+    }
+    // The text lines to a file the user chooses, in the encoding the text
+    // was read in; never over a text being read.
+    CTabrelDoc& doc = GetDocument();
+    if (!doc.CanOutputTextFile(true))
+        return;
+    const std::shared_ptr<CTabrelDoc> keepDoc = doc.weak_from_this().lock();  // the window may close meanwhile
+    SaveDocument(doc, SaveContent::Text, {}, m_host.OpenTextPaths(),
+                 [this](const std::string& proposed) { return m_host.ChooseSaveFile(proposed); });
 }
 
 std::optional<CTabrelView::Hit> CTabrelView::HitTest(QPoint point) const

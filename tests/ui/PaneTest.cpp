@@ -595,7 +595,7 @@ private slots:
         const std::vector<std::string> expected{"one", "two", std::string(2047, 'x'), std::string(2047, 'x'),
                                                 std::string(906, 'x'), "ze", "last"};
         QCOMPARE(lines, expected);
-        QCOMPARE(rig.Frame()->GetSubWindow()->windowTitle(), QStringLiteral("Tabrel1"));
+        QCOMPARE(rig.Frame()->GetSubWindow()->windowTitle(), QStringLiteral("story.txt"));
         QVERIFY(rig.Frame()->GetTextView()->GetTotalExtent().height() > 0);
 
         choose(std::nullopt);  // cancel

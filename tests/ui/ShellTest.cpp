@@ -18,10 +18,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <filesystem>
 
 #include "AppRig.h"
 #include "IndexFixture.h"
@@ -328,6 +331,7 @@ private slots:
         ScopedCurrentDir cwd;  // the chooser moves into the text's folder
         const std::string text = "The quick brown fox\r\njumps over\n";
         const std::string book = rig.dir.Write("mybook.txt", text);
+        std::filesystem::create_symlink(book, rig.dir.File("link.txt"));
         CloseAllWindows(rig);
 
         // The application's Open, the only one without a document window, loads the text.
@@ -345,34 +349,70 @@ private slots:
         QCOMPARE(TextLines(doc).size(), std::size_t{2});
         doc.AppendResultLine("fox\x1b n \x1b\x82\xAB\x82\xC2\x82\xCB\r\n");
 
-        // Ctrl+S asks for a name. Taking the proposal as it stands meets the
-        // question whether to write over the text; the answer No keeps it.
-        QString proposed, question;
+        // Ctrl+S proposes a name of its own beside the text. The text's own
+        // name, typed or chosen however, is refused with a message and the
+        // dialog stays for another name.
+        QString proposed;
+        QStringList refusals;
+        bool stayed = true;
         PressKey(rig, Qt::Key_S, [&] {
             OnNextModal([&](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
                 QVERIFY(dialog);
                 QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
                 proposed = dialog->selectedFiles().value(0);
-                OnNextModal([&](QWidget* box) {
-                    question = qobject_cast<QMessageBox*>(box)->text();
-                    QTest::keyClick(box, Qt::Key_Escape);  // No
+                QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
+                dialog->grab().save(QStringLiteral(TABREL_ARTEFACT_DIR "/save-proposal.png"));
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(edit);
+                const auto refused = [&](const std::function<void()>& enter) {
+                    OnNextModal([&](QWidget* box) {
+                        refusals << qobject_cast<QMessageBox*>(box)->text();
+                        QTest::keyClick(box, Qt::Key_Return);
+                    });
+                    enter();
+                    stayed = stayed && dialog->isVisible();
+                };
+                // Typed over the proposal, then Enter.
+                refused([&] {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QStringLiteral("mybook.txt"));
+                    QTest::keyClick(edit, Qt::Key_Return);
                 });
-                static_cast<QDialog*>(dialog)->accept();
-                QVERIFY(dialog->isVisible());  // still asking for a name
+                refused([&] {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QStringLiteral("./mybook.txt"));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                });
+                // As a whole path, and through a link to it.
+                for (const std::string& path : {book, rig.dir.File("link.txt")}) {
+                    refused([&] {
+                        dialog->selectFile(FromPath(path));
+                        static_cast<QDialog*>(dialog)->accept();
+                    });
+                }
                 static_cast<QDialog*>(dialog)->reject();
             });
         });
-        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("mybook.txt"));
-        QVERIFY2(question.contains(QStringLiteral("mybook.txt")), qPrintable(question));
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("mybook の検索結果.txt"));
+        QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(FromPath(book)).absolutePath());
+        QCOMPARE(refusals.size(), 4);
+        for (const QString& message : refusals)
+            QVERIFY2(message.contains(QStringLiteral("開いているテキスト")), qPrintable(message));
+        QVERIFY(refusals.first().contains(QStringLiteral("mybook.txt")));
+        QVERIFY(stayed);
         QCOMPARE(rig.dir.Read("mybook.txt"), text);
+        QVERIFY(std::filesystem::is_symlink(rig.dir.File("link.txt")));
         QVERIFY(doc.GetPathName().empty());
 
-        // A name the user chose becomes the save target; the next Ctrl+S writes there unasked.
-        const std::string words = rig.dir.File("words.txt");
-        PressKey(rig, Qt::Key_S, [&] { AnswerNextFileDialog(words); });
-        QCOMPARE(doc.GetPathName(), words);
-        QCOMPARE(frame->GetSubWindow()->windowTitle(), QStringLiteral("words.txt"));
+        // The proposal taken as it stands becomes the save target; the next
+        // Ctrl+S writes there unasked, and the window still names the text.
+        const std::string results = rig.dir.File("mybook の検索結果.txt");
+        PressKey(rig, Qt::Key_S, [&] {
+            OnNextModal([&](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        });
+        QCOMPARE(doc.GetPathName(), results);
+        QCOMPARE(frame->GetSubWindow()->windowTitle(), QStringLiteral("mybook.txt"));
         doc.AppendResultLine("more\r\n");
         bool askedAgain = false;
         PressKey(rig, Qt::Key_S, [&] {
@@ -385,10 +425,160 @@ private slots:
         });
         QApplication::processEvents();
         QVERIFY(!askedAgain);
-        QCOMPARE(rig.dir.Read("words.txt"), std::string("fox\x1b n \x1b\x82\xAB\x82\xC2\x82\xCB\r\n\r\nmore\r\n\r\n"));
+        QCOMPARE(rig.dir.Read("mybook の検索結果.txt"),
+                 std::string("fox\x1b n \x1b\x82\xAB\x82\xC2\x82\xCB\r\n\r\nmore\r\n\r\n"));
         QCOMPARE(rig.dir.Read("mybook.txt"), text);
         // The list holds the text read, not the results saved.
         QCOMPARE(rig.app->RecentFiles().Entries(), std::vector<std::string>{book});
+
+        // The saved results read as a text in a second document: the first
+        // one's Save would now write over a text being read, and is refused.
+        QVERIFY(rig.app->OpenDocumentFile(results));
+        rig.Main()->GetMdiArea()->setActiveSubWindow(frame->GetSubWindow());
+        QString refusal;
+        OnNextModal([&](QWidget* box) {
+            refusal = qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->accept();
+        });
+        rig.Main()->Execute(ID_FILE_SAVE);
+        QVERIFY2(refusal.contains(QStringLiteral("開いているテキスト")), qPrintable(refusal));
+        QCOMPARE(rig.dir.Read("mybook の検索結果.txt"),
+                 std::string("fox\x1b n \x1b\x82\xAB\x82\xC2\x82\xCB\r\n\r\nmore\r\n\r\n"));
+    }
+
+    // A window's title names the text it shows, with ":1", ":2" where a
+    // document has several windows; the main window's caption follows the
+    // active one. Saving the results leaves the titles alone.
+    void titlesNameTheTextBeingRead()
+    {
+        AppRig rig;
+        ScopedCurrentDir cwd;
+        const std::string alice = rig.dir.Write("alice.txt", "Alice\n");
+        const std::string bob = rig.dir.Write("bob.txt", "Bob\n");
+        const auto open = [&](const std::string& path) {
+            AnswerNextFileDialog(path);
+            rig.Main()->Execute(ID_FILE_OPEN);
+        };
+        const auto saveAs = [&](const std::string& name) {
+            AnswerNextFileDialog(rig.dir.File(name));
+            rig.Main()->Execute(ID_FILE_SAVE_AS);
+            QVERIFY(std::filesystem::exists(rig.dir.File(name)));
+        };
+        const struct Step {
+            const char* name;
+            std::function<void()> act;
+            QStringList titles;  // every window's, in the order they opened
+            QString caption;
+        } steps[] = {
+            {"a new document", [] {}, {QStringLiteral("Tabrel1")}, QStringLiteral("Tabrel - Tabrel1")},
+            {"a text opened into the first window", [&] { open(alice); }, {QStringLiteral("alice.txt")},
+             QStringLiteral("Tabrel - alice.txt")},
+            {"another text into it", [&] { open(bob); }, {QStringLiteral("bob.txt")},
+             QStringLiteral("Tabrel - bob.txt")},
+            {"a second window", [&] { rig.Main()->Execute(ID_WINDOW_NEW); },
+             {QStringLiteral("bob.txt:1"), QStringLiteral("bob.txt:2")}, QStringLiteral("Tabrel - bob.txt:2")},
+            {"a text opened from the second window", [&] { open(alice); },
+             {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:2")},
+            {"Save As", [&] { saveAs("results.txt"); },
+             {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:2")},
+            {"the first window active",
+             [&] { rig.Main()->GetMdiArea()->setActiveSubWindow(rig.Main()->GetFrames().front()->GetSubWindow()); },
+             {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:1")},
+            {"the second window closed",
+             [&] {
+                 rig.Main()->GetFrames().back()->GetSubWindow()->close();
+                 QTRY_COMPARE(rig.Main()->GetFrames().size(), std::size_t{1});
+                 // Renumbered once the window has gone.
+                 QTRY_COMPARE(rig.Main()->GetFrames().front()->GetSubWindow()->windowTitle(),
+                              QStringLiteral("alice.txt"));
+             },
+             {QStringLiteral("alice.txt")}, QStringLiteral("Tabrel - alice.txt")},
+            {"a new document beside it", [&] { rig.Main()->Execute(ID_FILE_NEW); },
+             {QStringLiteral("alice.txt"), QStringLiteral("Tabrel2")}, QStringLiteral("Tabrel - Tabrel2")},
+            {"Save As of a document without a text", [&] { saveAs("tabrel2.txt"); },
+             {QStringLiteral("alice.txt"), QStringLiteral("Tabrel2")}, QStringLiteral("Tabrel - Tabrel2")},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            QStringList titles;
+            for (CSplitFrame* frame : rig.Main()->GetFrames()) {
+                titles << frame->GetSubWindow()->windowTitle();
+                QCOMPARE(frame->windowTitle(), frame->GetSubWindow()->windowTitle());
+            }
+            QVERIFY2(titles == step.titles, qPrintable(QString::fromUtf8(step.name) + QStringLiteral(": ") +
+                                                       titles.join(QLatin1Char('|'))));
+            QVERIFY2(rig.Main()->windowTitle() == step.caption,
+                     qPrintable(QString::fromUtf8(step.name) + QStringLiteral(": ") + rig.Main()->windowTitle()));
+        }
+        QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
+        rig.Main()->GetMdiArea()->cascadeSubWindows();
+        QApplication::processEvents();
+        rig.Main()->grab().save(QStringLiteral(TABREL_ARTEFACT_DIR "/window-titles.png"));
+    }
+
+    // "ﾃｷｽﾄﾌｧｲﾙ出力" writes the text pane's lines in the encoding the text
+    // was read in, to a name of its own, never over a text being read.
+    void textOutputWritesTheTextAsItWasRead()
+    {
+        AppRig rig;
+        ScopedCurrentDir cwd;
+        const std::string cp932 = "\x89\x70\x8C\xEA English\r\n\x82\xA0 \xB1\xB2\nlast";
+        // A byte-order mark: read as UTF-8 whatever else the bytes look like.
+        const std::string utf8 = "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC English\r\n\xE3\x81\x82 \xEF\xBD\xB1\n";
+        const std::string book = rig.dir.Write("alice.txt", cp932);
+        const std::string other = rig.dir.Write("utf8.txt", utf8);
+        QAction* action = rig.Main()->GetAction(ID_TEXT_OUTPUT);
+
+        CSplitFrame* utf8Frame = rig.app->OpenDocumentFile(other);
+        CSplitFrame* frame = rig.app->OpenDocumentFile(book);
+        QVERIFY(utf8Frame && frame);
+        QVERIFY(!action->isEnabled());  // the dictionary pane is active
+        QTest::mouseClick(frame->GetTextView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(action->isEnabled());
+
+        // Either open text, however named, is refused and the dialog stays.
+        QString proposed;
+        QStringList refusals;
+        AnswerNextFileDialog({}, [&](QFileDialog* dialog) {
+            proposed = dialog->selectedFiles().value(0);
+            for (const std::string& path : {book, other, rig.dir.File("./alice.txt")}) {
+                OnNextModal([&](QWidget* box) {
+                    refusals << qobject_cast<QMessageBox*>(box)->text();
+                    qobject_cast<QMessageBox*>(box)->accept();
+                });
+                dialog->selectFile(FromPath(path));
+                static_cast<QDialog*>(dialog)->accept();
+                QVERIFY(dialog->isVisible());
+            }
+        });
+        action->trigger();
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("alice のﾃｷｽﾄ出力.txt"));
+        QCOMPARE(QFileInfo(proposed).absolutePath(), QFileInfo(FromPath(book)).absolutePath());
+        QCOMPARE(refusals.size(), 3);
+        QVERIFY(refusals[1].contains(QStringLiteral("utf8.txt")));
+        QCOMPARE(rig.dir.Read("alice.txt"), cp932);
+        QCOMPARE(rig.dir.Read("utf8.txt"), utf8);
+
+        // The proposal taken: the lines as the pane shows them, each with "\n".
+        OnNextModal([&](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        action->trigger();
+        QCOMPARE(rig.dir.Read("alice のﾃｷｽﾄ出力.txt"), std::string("\x89\x70\x8C\xEA English\n\x82\xA0 \xB1\xB2\nlast\n"));
+
+        // A UTF-8 text comes out as UTF-8 (without the byte-order mark).
+        rig.Main()->GetMdiArea()->setActiveSubWindow(utf8Frame->GetSubWindow());
+        QCOMPARE(rig.Frame(), utf8Frame);
+        QTest::mouseClick(utf8Frame->GetTextView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(action->isEnabled());
+        AnswerNextFileDialog(rig.dir.File("out/utf8 text.txt"));
+        std::filesystem::create_directory(rig.dir.File("out"));
+        action->trigger();
+        QCOMPARE(rig.dir.Read("out/utf8 text.txt"),
+                 std::string("\xE6\x97\xA5\xE6\x9C\xAC English\n\xE3\x81\x82 \xEF\xBD\xB1\n"));
+        QCOMPARE(rig.dir.Read("utf8.txt"), utf8);
+
+        // Nothing from the dictionary pane.
+        QTest::mouseClick(utf8Frame->GetDicView()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!action->isEnabled());
     }
 
     void recentEntryOpensItsTextAndDropsAGoneFile()
@@ -452,8 +642,8 @@ private slots:
             PressKey(rig, Qt::Key_O, [&] { AnswerNextFileDialog(step.choice); });
             QCOMPARE(rig.app->RecentFiles().Entries(), step.entries);
         }
-        // The window stays the document it was: its title, no save target.
-        QCOMPARE(frame->GetSubWindow()->windowTitle(), QStringLiteral("Tabrel1"));
+        // The window names the text it shows; the document has no save target.
+        QCOMPARE(frame->GetSubWindow()->windowTitle(), QStringLiteral("a.txt"));
         QVERIFY(frame->GetDocument().GetPathName().empty());
         QCOMPARE(TextLines(frame->GetDocument()), std::vector<std::string>{"a"});
     }

@@ -60,6 +60,8 @@ struct LoneHost : IPaneHost {
     void ActivateNextPane(CLinePane*, bool) override {}
     QPrinter& Printer() override { return printer; }
     void OnTextOpened(const std::string&) override {}
+    std::vector<std::string> OpenTextPaths() const override { return {}; }
+    std::optional<std::string> ChooseSaveFile(const std::string&) override { return std::nullopt; }
     IPaneDialogs& Dialogs() override { return dialogs; }
 };
 
