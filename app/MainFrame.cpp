@@ -93,9 +93,10 @@ namespace {
 constexpr int kMinRememberedWidth = 200;
 constexpr int kMinRememberedHeight = 150;
 
+// An exit that changed nothing leaves the profile file alone.
 void WriteIfChanged(const char* key, int value)
 {
-    if (GetProfileInt(profile::kWindow, key, value + 1) != value)
+    if (GetProfileString(profile::kWindow, key) != std::to_string(value))
         WriteProfileInt(profile::kWindow, key, value);
 }
 }  // namespace

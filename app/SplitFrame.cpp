@@ -87,8 +87,8 @@ void CSplitFrame::LayOutPanes(int splitterWidth)
     const int total = splitterWidth - m_wndSplitter->handleWidth();
     if (total <= 0)
         return;
-    if (m_dTextShare <= 0)  // the first layout
-        m_dTextShare = std::min(1.0, static_cast<double>(kTextPaneWidth) / total);
+    if (m_dTextShare <= 0)  // the first layout: kTextPaneWidth, unless the window is too narrow for it
+        m_dTextShare = std::min(kMaxFirstTextShare, static_cast<double>(kTextPaneWidth) / total);
     const int text = static_cast<int>(std::lround(m_dTextShare * total));
     m_wndSplitter->setSizes({text, total - text});
 }

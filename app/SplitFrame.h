@@ -29,6 +29,9 @@ class CSplitFrame : public QWidget, public IPaneHost, public ICommandTarget {
 public:
     /// Width of the text pane in a new window, in pixels.
     static constexpr int kTextPaneWidth = 350;
+    /// Most of the width the text pane starts with in a window too narrow
+    /// for kTextPaneWidth, so that the dictionary pane keeps room.
+    static constexpr double kMaxFirstTextShare = 2.0 / 3.0;
 
     CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc);
     ~CSplitFrame() override;
@@ -37,8 +40,8 @@ public:
     bool OnCreateClient();
 
     /// The text pane's part of the panes' width, 0 to 1; 0 until the first
-    /// layout, which gives the text pane kTextPaneWidth pixels unless a
-    /// part was set before.
+    /// layout, which gives the text pane kTextPaneWidth pixels (at most
+    /// kMaxFirstTextShare of the width) unless a part was set before.
     double GetTextShare() const { return m_dTextShare; }
     /// Sets the text pane's part of the width (above 0, below 1) and lays
     /// the panes out by it, now and at every resize.

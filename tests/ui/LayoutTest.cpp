@@ -58,6 +58,13 @@ void Restart(AppRig& rig)
     QApplication::processEvents();
 }
 
+void CloseAllWindows(AppRig& rig)
+{
+    for (CSplitFrame* frame : rig.Main()->GetFrames())
+        frame->GetSubWindow()->close();
+    QTRY_VERIFY(rig.Main()->GetFrames().empty());
+}
+
 // Drags the bar between the panes of `frame` by `dx` pixels with the mouse.
 void DragSplitter(CSplitFrame* frame, int dx)
 {
@@ -114,6 +121,22 @@ private slots:
         QVERIFY(std::abs(TextShare(added) - dragged) < 0.01);
     }
 
+    void aNarrowFirstLayoutLeavesTheDictionaryRoom()
+    {
+        AppRig rig;
+        CloseAllWindows(rig);
+        rig.Main()->resize(420, 360);
+        rig.Main()->Execute(ID_FILE_NEW);  // the window is too narrow for 350 pixels of text
+        CSplitFrame* frame = rig.Frame();
+        QTRY_VERIFY(frame->GetTextView()->width() > 0);
+        QVERIFY(frame->GetTextView()->width() < CSplitFrame::kTextPaneWidth);
+        QVERIFY(TextShare(frame) < CSplitFrame::kMaxFirstTextShare + 0.01);
+        frame->GetSubWindow()->showMaximized();
+        rig.Main()->resize(800, 600);
+        QTRY_VERIFY(frame->GetDicView()->width() > 200);
+        QVERIFY(TextShare(frame) < CSplitFrame::kMaxFirstTextShare + 0.01);
+    }
+
     void restartRestoresTheLayout()
     {
         AppRig rig;
@@ -168,11 +191,14 @@ private slots:
         // The font key the font command always wrote is written still.
         QVERIFY(!GetProfileString("Font", "DispFont").empty());
 
-        // Maximised, the window comes back maximised and keeps its normal size for later.
+        // Maximised, the window comes back maximised and keeps its normal
+        // size for later; so does a maximised document window.
         rig.Main()->showMaximized();
+        again->GetSubWindow()->showMaximized();
         QTRY_VERIFY(rig.Main()->isMaximized());
         Restart(rig);
         QTRY_VERIFY(rig.Main()->isMaximized());
+        QVERIFY(rig.Frame()->GetSubWindow()->isMaximized());
         rig.Main()->showNormal();
         QTRY_COMPARE(rig.Main()->size(), QSize(720, 540));
     }
