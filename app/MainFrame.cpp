@@ -8,19 +8,26 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 #include "view/Icons.h"
 #include "app/SplitFrame.h"
 #include "app/TabrelApp.h"
 #include "document/TabrelDoc.h"
+#include "platform/Profile.h"
 #include "res/Resources.h"
+#include "settings/ProfileKeys.h"
 #include "settings/RecentFileList.h"
 #include "view/DicDispView.h"
 #include "view/QtText.h"
+#include "view/TabrelView.h"
 
 namespace tabrel {
 
@@ -77,8 +84,60 @@ bool CMainFrame::OnCreate()
             close();  // the close held back for the operation that just ended
         }
     });
-    resize(800, 600);
+    RestoreLayout();
     return true;
+}
+
+namespace {
+// Sizes below these are not a layout anyone chose: the default applies.
+constexpr int kMinRememberedWidth = 200;
+constexpr int kMinRememberedHeight = 150;
+
+// An exit that changed nothing leaves the profile file alone.
+void WriteIfChanged(const char* key, int value)
+{
+    if (GetProfileString(profile::kWindow, key) != std::to_string(value))
+        WriteProfileInt(profile::kWindow, key, value);
+}
+}  // namespace
+
+void CMainFrame::RestoreLayout()
+{
+    using namespace profile;
+    QSize size(800, 600);
+    const QSize remembered(GetProfileInt(kWindow, kWidth, 0), GetProfileInt(kWindow, kHeight, 0));
+    if (remembered.width() >= kMinRememberedWidth && remembered.height() >= kMinRememberedHeight) {
+        size = remembered;
+        // A screen smaller than the last one: the window still fits.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size());
+    }
+    resize(size);
+    if (GetProfileInt(kWindow, kMaximized, 0) == 1)
+        setWindowState(windowState() | Qt::WindowMaximized);  // shown so
+    m_bMaximizeNextFrame = GetProfileInt(kWindow, kDocMaximized, 0) == 1;
+    const int share = GetProfileInt(kWindow, kTextPaneShare, 0);
+    if (share > 0 && share < kTextPaneShareScale)
+        m_textShare = static_cast<double>(share) / kTextPaneShareScale;
+}
+
+void CMainFrame::SaveLayout()
+{
+    using namespace profile;
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    if (size.width() >= kMinRememberedWidth && size.height() >= kMinRememberedHeight) {
+        WriteIfChanged(kWidth, size.width());
+        WriteIfChanged(kHeight, size.height());
+    }
+    WriteIfChanged(kMaximized, isMaximized() ? 1 : 0);
+    if (const CSplitFrame* frame = GetActiveFrame())
+        WriteIfChanged(kDocMaximized, frame->GetSubWindow()->isMaximized() ? 1 : 0);
+    if (m_textShare) {
+        const int share = static_cast<int>(std::lround(*m_textShare * kTextPaneShareScale));
+        WriteIfChanged(kTextPaneShare, std::clamp(share, 1, kTextPaneShareScale - 1));
+    }
+    for (CSplitFrame* frame : GetFrames())
+        frame->GetTextView()->SaveReadingPosition();
 }
 
 void CMainFrame::CreateActions()
@@ -249,6 +308,10 @@ void CMainFrame::AddFrame(CSplitFrame* frame)
     PrepareSystemMenu(sub);
     frame->SetSubWindow(sub);
     connect(frame, &CSplitFrame::ActiveViewChanged, this, &CMainFrame::UpdateCommandStates);
+    // A split the user sets is the one later windows, and the next run, start with.
+    connect(frame, &CSplitFrame::TextShareChosen, this, [this](double share) { m_textShare = share; });
+    if (m_textShare && frame->GetTextShare() <= 0)
+        frame->SetTextShare(*m_textShare);
     connect(sub, &QObject::destroyed, this, [this] {
         // The window list changes once the window is gone.
         QTimer::singleShot(0, this, [this] {
@@ -257,7 +320,12 @@ void CMainFrame::AddFrame(CSplitFrame* frame)
         });
     });
     sub->resize(m_pMdiArea->size() * 3 / 4);
-    sub->show();
+    if (m_bMaximizeNextFrame) {
+        m_bMaximizeNextFrame = false;  // once: later windows follow the area's own rule
+        sub->showMaximized();
+    } else {
+        sub->show();
+    }
     m_pMdiArea->setActiveSubWindow(sub);
     frame->SetActiveView(frame->GetDicView());
     UpdateFrameState();
@@ -462,8 +530,15 @@ void CMainFrame::RunCommand(int id)
         statusBar()->setVisible(statusBar()->isHidden());
         break;
     case ID_WINDOW_NEW:
-        if (CSplitFrame* frame = GetActiveFrame())
-            m_app.CreateFrame(frame->GetDocumentPtr());
+        if (CSplitFrame* frame = GetActiveFrame()) {
+            // The new window starts where this one stands: its split and its text's line.
+            const double share = frame->GetTextShare();
+            const std::size_t line = frame->GetTextView()->GetFirstVisibleLine();
+            if (CSplitFrame* added = m_app.CreateFrame(frame->GetDocumentPtr())) {
+                added->SetTextShare(share);
+                added->GetTextView()->ShowFromLine(line);
+            }
+        }
         break;
     case ID_WINDOW_CASCADE:
         m_pMdiArea->cascadeSubWindows();
@@ -488,6 +563,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_bClosePending = true;
         return;
     }
+    SaveLayout();
     m_app.ExitInstance();
     event->accept();
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "view/CommandTarget.h"
@@ -37,8 +38,15 @@ public:
     CSplitFrame* GetActiveFrame() const;
     std::vector<CSplitFrame*> GetFrames() const;
 
-    /// Places a new document window in the MDI area and activates it.
+    /// Places a new document window in the MDI area and activates it; its
+    /// panes share its width as the user last set in any window (this run
+    /// or, from the profile, an earlier one).
     void AddFrame(CSplitFrame* frame);
+
+    /// Writes the layout to the profile's "Window" section (size, maximised
+    /// states, the text pane's share) and keeps every window's reading
+    /// position. Run as the main window closes.
+    void SaveLayout();
 
     /// The action of command `id` (nullptr for an unknown id).
     QAction* GetAction(int id) const;
@@ -68,6 +76,8 @@ private:
     QList<QMenu*> BuildMenu(bool mainMenu);
     void CreateToolBar();
     void CreateStatusBar();
+    /// The size and maximised state of the last run, and the split it left.
+    void RestoreLayout();
     void FillRecentFiles();
     void FillWindowList(QMenu* menu);
     void PrepareSystemMenu(QMdiSubWindow* sub);
@@ -88,6 +98,8 @@ private:
     std::vector<QAction*> m_recentActions;  // shown entries, in place of the placeholder
     std::vector<QAction*> m_windowListActions;
     bool m_bClosePending = false;  // a close waits for an operation to end
+    std::optional<double> m_textShare;  // text pane's share the user last set; none: 350 pixels
+    bool m_bMaximizeNextFrame = false;  // the last run ended with its document window maximised
 };
 
 }  // namespace tabrel

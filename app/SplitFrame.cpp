@@ -3,7 +3,11 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 #include <QSplitter>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/TabrelApp.h"
 #include "document/TabrelDoc.h"
@@ -26,6 +30,9 @@ CSplitFrame::CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc)
 
 CSplitFrame::~CSplitFrame()
 {
+    // The text goes out of sight here: where the reader stood is kept.
+    if (m_pTextView)
+        m_pTextView->SaveReadingPosition();
     // The panes go first: they leave the document's list of views while it lives.
     delete m_wndSplitter;
     m_wndSplitter = nullptr;
@@ -43,10 +50,20 @@ bool CSplitFrame::OnCreateClient()
     m_pDicView->setObjectName(QStringLiteral("dictionaryPane"));
     m_wndSplitter->addWidget(m_pTextView);
     m_wndSplitter->addWidget(m_pDicView);
-    // The text pane keeps its width when the window is resized; the dictionary takes the rest.
+    // At every resize LayOutPanes sets the text pane's width from its share;
+    // the splitter then leaves it so and gives the dictionary pane the rest.
     m_wndSplitter->setStretchFactor(0, 0);
     m_wndSplitter->setStretchFactor(1, 1);
     m_wndSplitter->setSizes({kTextPaneWidth, 1 << 20});
+    m_wndSplitter->installEventFilter(this);
+    connect(m_wndSplitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_wndSplitter->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total <= 0)
+            return;
+        m_dTextShare = static_cast<double>(sizes.value(0)) / total;
+        emit TextShareChosen(m_dTextShare);
+    });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,6 +72,26 @@ bool CSplitFrame::OnCreateClient()
     m_pDicView->OnInitialUpdate();
     m_pActiveView = m_pDicView;
     return true;
+}
+
+void CSplitFrame::SetTextShare(double share)
+{
+    if (!(share > 0 && share < 1))
+        return;
+    m_dTextShare = share;
+    if (m_wndSplitter && m_wndSplitter->isVisible())  // else at the resize that comes with showing
+        LayOutPanes(m_wndSplitter->width());
+}
+
+void CSplitFrame::LayOutPanes(int splitterWidth)
+{
+    const int total = splitterWidth - m_wndSplitter->handleWidth();
+    if (total <= 0)
+        return;
+    if (m_dTextShare <= 0)  // the first layout: kTextPaneWidth, unless the window is too narrow for it
+        m_dTextShare = std::min(kMaxFirstTextShare, static_cast<double>(kTextPaneWidth) / total);
+    const int text = static_cast<int>(std::lround(m_dTextShare * total));
+    m_wndSplitter->setSizes({text, total - text});
 }
 
 void CSplitFrame::SetSubWindow(QMdiSubWindow* sub)
@@ -114,6 +151,11 @@ void CSplitFrame::RunCommand(int) {}
 
 bool CSplitFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The splitter has its new size and lays its panes out after this.
+    if (watched == m_wndSplitter && event->type() == QEvent::Resize) {
+        LayOutPanes(static_cast<QResizeEvent*>(event)->size().width());
+        return false;
+    }
     // A window whose document is busy (a look-up or text load that lets
     // events through) closes only once that has returned.
     if (watched == m_pSubWindow && event->type() == QEvent::Close && m_pDoc->IsOperationRunning()) {

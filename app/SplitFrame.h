@@ -1,6 +1,8 @@
 #pragma once
 // A document window: a static splitter of one row and two columns over one
 // document, the text pane on the left and the dictionary pane on the right.
+// The panes share the window's width in the proportion the user set with
+// the splitter, so a wider or narrower window widens or narrows both.
 
 #include <QWidget>
 
@@ -27,12 +29,23 @@ class CSplitFrame : public QWidget, public IPaneHost, public ICommandTarget {
 public:
     /// Width of the text pane in a new window, in pixels.
     static constexpr int kTextPaneWidth = 350;
+    /// Most of the width the text pane starts with in a window too narrow
+    /// for kTextPaneWidth, so that the dictionary pane keeps room.
+    static constexpr double kMaxFirstTextShare = 2.0 / 3.0;
 
     CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc);
     ~CSplitFrame() override;
 
     /// Creates the splitter and both panes; the dictionary pane becomes active.
     bool OnCreateClient();
+
+    /// The text pane's part of the panes' width, 0 to 1; 0 until the first
+    /// layout, which gives the text pane kTextPaneWidth pixels (at most
+    /// kMaxFirstTextShare of the width) unless a part was set before.
+    double GetTextShare() const { return m_dTextShare; }
+    /// Sets the text pane's part of the width (above 0, below 1) and lays
+    /// the panes out by it, now and at every resize.
+    void SetTextShare(double share);
 
     CTabrelDoc& GetDocument() const { return *m_pDoc; }
     const std::shared_ptr<CTabrelDoc>& GetDocumentPtr() const { return m_pDoc; }
@@ -59,11 +72,16 @@ public:
 
 signals:
     void ActiveViewChanged();
+    /// The user moved the bar between the panes, giving the text pane `share` of the width.
+    void TextShareChosen(double share);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Gives the text pane its share of a splitter `splitterWidth` pixels wide.
+    void LayOutPanes(int splitterWidth);
+
     CTabrelApp& m_app;
     std::shared_ptr<CTabrelDoc> m_pDoc;
     CDocumentCommands m_docCommands;
@@ -74,6 +92,7 @@ private:
     CLinePane* m_pActiveView = nullptr;
     QMdiSubWindow* m_pSubWindow = nullptr;
     bool m_bClosePending = false;  // a close waits for the document's operation to end
+    double m_dTextShare = 0;       // see GetTextShare
 };
 
 }  // namespace tabrel

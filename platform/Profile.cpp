@@ -341,6 +341,11 @@ std::string GetApplicationDataPath()
     return XdgFolder("XDG_DATA_HOME", ".local/share") + "/tabrel/";
 }
 
+std::string GetApplicationStatePath()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state") + "/tabrel/";
+}
+
 namespace {
 CProfileFile ApplicationProfile()
 {

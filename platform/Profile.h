@@ -69,6 +69,11 @@ std::string GetApplicationProfilePath();
 /// ~/.local/share/tabrel/ when XDG_DATA_HOME is unset or not absolute.
 std::string GetApplicationDataPath();
 
+/// Folder of the program's state kept between runs (ending in "/"):
+/// $XDG_STATE_HOME/tabrel/, or ~/.local/state/tabrel/ when XDG_STATE_HOME is
+/// unset or not absolute.
+std::string GetApplicationStatePath();
+
 /// The application profile; its folder is created at the first write.
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def = {});
 int GetProfileInt(std::string_view section, std::string_view key, int def);

@@ -51,5 +51,17 @@ inline constexpr int kDefault32bitGDI = 0;
 
 inline constexpr char kFileID[] = "FileID";  // key: file number in decimal; value: dictionary file path
 
+// The layout kept between runs, written when the main window closes (the
+// pane fonts when one is chosen).
+inline constexpr char kWindow[] = "Window";
+inline constexpr char kWidth[] = "Width";    // main window size when not maximised, in pixels
+inline constexpr char kHeight[] = "Height";
+inline constexpr char kMaximized[] = "Maximized";        // 1: the main window is maximised
+inline constexpr char kDocMaximized[] = "DocMaximized";  // 1: the first document window is maximised
+inline constexpr char kTextPaneShare[] = "TextPaneShare";  // text pane's part of a window's width, in 1/10000
+inline constexpr int kTextPaneShareScale = 10000;
+inline constexpr char kTextPanePrefix[] = "TextPane";  // font the text pane was last given
+inline constexpr char kDicPanePrefix[] = "DicPane";    // font the dictionary pane was last given
+
 }  // namespace profile
 }  // namespace tabrel

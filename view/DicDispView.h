@@ -19,6 +19,7 @@ protected:
     const CExStringList& Lines() const override { return GetDocument().GetResultList(); }
     /// Each result line ends in CR LF, which is not drawn.
     std::size_t HiddenTailBytes() const override { return 2; }
+    const char* PaneFontPrefix() const override { return profile::kDicPanePrefix; }
     void FollowDocument(CTabrelDoc& doc) override;
 
 private:

@@ -65,7 +65,11 @@ void CLinePane::ReadColors()
 void CLinePane::OnInitialUpdate()
 {
     COLORREF unused = 0;
-    m_fontSetting.GetFont(profile::kFont, profile::kDisplayPrefix, m_logFont, unused);
+    const std::string chosenKey = std::string(PaneFontPrefix()) + "Font";
+    if (!GetProfileString(profile::kWindow, chosenKey, "").empty())
+        m_fontSetting.GetFont(profile::kWindow, PaneFontPrefix(), m_logFont, unused);
+    else
+        m_fontSetting.GetFont(profile::kFont, profile::kDisplayPrefix, m_logFont, unused);
     m_font = FontFromRecord(m_logFont);
     OnUpdate(m_doc);  // a new window on a filled document scrolls at once
 }
@@ -83,6 +87,11 @@ int CLinePane::AveCharWidth() const
 QPoint CLinePane::GetScrollPosition() const
 {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+std::size_t CLinePane::GetFirstVisibleLine() const
+{
+    return static_cast<std::size_t>(verticalScrollBar()->value() / m_nLineHeight);
 }
 
 void CLinePane::SetScrollSizes(QSize total)
@@ -310,6 +319,8 @@ void CLinePane::OnFontCommand()
     choice.Save();
     m_logFont = choice.font;
     m_crTxt = choice.color;
+    // Panes of this kind made later, in this run or the next, start with it.
+    m_fontSetting.WriteFont(profile::kWindow, PaneFontPrefix(), m_logFont, m_crTxt);
     m_font = FontFromRecord(m_logFont);  // this pane only
     m_doc.UpdateAllViews();
 }

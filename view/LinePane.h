@@ -36,7 +36,8 @@ public:
 
     CTabrelDoc& GetDocument() const { return m_doc; }
 
-    /// Takes the pane font from "Display" and the extent of the document's lines.
+    /// Takes the pane font (the one this kind of pane was last given, else
+    /// "Display") and the extent of the document's lines.
     void OnInitialUpdate();
     /// The document changed: recompute the scroll extent, move to what the
     /// document's news asks for (FollowDocument) and repaint.
@@ -49,6 +50,8 @@ public:
     QSize GetTotalExtent() const { return m_sizeTotal; }
     /// Scroll position in pixels of the document.
     QPoint GetScrollPosition() const;
+    /// Index of the line at the top of the pane.
+    std::size_t GetFirstVisibleLine() const;
     /// Text height h and average character width w of the pane font.
     int LineHeight() const;
     int AveCharWidth() const;
@@ -65,6 +68,9 @@ protected:
     virtual const CExStringList& Lines() const = 0;
     /// Bytes at the end of each line that are not drawn (the result lines' CR LF).
     virtual std::size_t HiddenTailBytes() const { return 0; }
+    /// Key prefix, in the profile's "Window" section, of the font this kind
+    /// of pane was last given; new panes of the kind start with it.
+    virtual const char* PaneFontPrefix() const = 0;
     /// Called by OnUpdate once the extent is set: moves the position when the
     /// document's lists were replaced or extended in a way the user should see.
     virtual void FollowDocument(CTabrelDoc&) {}

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
 #include "document/SaveTarget.h"
@@ -11,23 +13,54 @@
 #include "res/ErrorText.h"
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
+#include "settings/ReadingPositions.h"
 #include "view/PaneDialogs.h"
 #include "view/PaneHost.h"
 #include "view/QtText.h"
 
 namespace tabrel {
 
-CTabrelView::CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
-    : CLinePane(doc, host, parent), m_nTextSerial(doc.GetTextSerial())
+CTabrelView::CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent) : CLinePane(doc, host, parent) {}
+
+void CTabrelView::OnUpdate(CTabrelDoc& doc)
 {
+    // The position still stands where the reader left the old text: the
+    // new text's extent has not been applied yet.
+    if (doc.GetTextSerial() != m_nTextSerial)
+        SaveReadingPosition();
+    CLinePane::OnUpdate(doc);
+}
+
+void CTabrelView::SaveReadingPosition()
+{
+    if (m_strTextKey.empty() || m_nPendingLine)
+        return;
+    const std::uint64_t line = GetFirstVisibleLine();
+    if (m_nKeptLine == line)
+        return;
+    if (RememberReadingPosition(m_strTextKey, line))
+        m_nKeptLine = line;
 }
 
 void CTabrelView::FollowDocument(CTabrelDoc& doc)
 {
-    if (doc.GetTextSerial() == m_nTextSerial)
+    if (doc.GetTextSerial() != m_nTextSerial) {
+        m_nTextSerial = doc.GetTextSerial();
+        m_strTextKey = ReadingPositionKey(doc.GetTextPath());
+        m_nKeptLine = RecallReadingPosition(m_strTextKey);
+        m_nPendingLine = m_nKeptLine;
+        ScrollToLine(0);  // a new text: its first line, whatever the old one showed
+    }
+    // The reading position once the whole text is there, unless the reader
+    // has moved meanwhile. A text that has changed since keeps its last line
+    // in sight.
+    if (!m_nPendingLine || doc.IsOperationRunning())
         return;
-    m_nTextSerial = doc.GetTextSerial();
-    ScrollToLine(0);  // a new text: its first line, whatever the old one showed
+    const std::uint64_t line = *m_nPendingLine;
+    m_nPendingLine.reset();
+    const std::size_t count = Lines().GetCount();
+    if (count > 0 && GetScrollPosition() == QPoint(0, 0))
+        ScrollToLine(static_cast<std::size_t>(std::min<std::uint64_t>(line, count - 1)));
 }
 
 bool CTabrelView::QueryCommand(int id, bool& enabled)

@@ -2,10 +2,12 @@
 // The text pane: the lines of the opened text file. A double-click picks
 // the word under the pointer and looks it up, at once or through the manual
 // word dialog, as the profile sets each mouse button. A newly loaded text
-// shows from its first line, fully left.
+// shows from the line the reader left it at (its reading position), else
+// from its first line, fully left.
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "view/LinePane.h"
@@ -32,8 +34,20 @@ public:
     /// True while a double-click is being handled.
     bool IsPicking() const { return m_bPicking; }
 
+    /// The document changed; a new text first has the old one's reading
+    /// position kept (SaveReadingPosition) while the pane still shows it.
+    void OnUpdate(CTabrelDoc& doc) override;
+    /// Keeps the first visible line as the reading position of the text
+    /// shown, unless it is already kept or the text's own is still to be
+    /// restored. Called when the text goes: another text replaces it, the
+    /// window closes, the program exits.
+    void SaveReadingPosition();
+    /// Puts line `line` at the top, as near as the text allows.
+    void ShowFromLine(std::size_t line) { ScrollToLine(line); }
+
 protected:
     const CExStringList& Lines() const override { return GetDocument().GetTextList(); }
+    const char* PaneFontPrefix() const override { return profile::kTextPanePrefix; }
     void FollowDocument(CTabrelDoc& doc) override;
 
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -49,7 +63,10 @@ private:
     void Picking(Pick pick);
 
     bool m_bPicking = false;
-    std::uint64_t m_nTextSerial;  // the text this pane has shown from its start
+    std::uint64_t m_nTextSerial = 0;  // the text this pane has shown from its start (0: none yet)
+    std::string m_strTextKey;         // its reading-position key; empty: no text file
+    std::optional<std::uint64_t> m_nPendingLine;  // its reading position, once the load has ended
+    std::optional<std::uint64_t> m_nKeptLine;     // the line last kept or recalled for it
 };
 
 }  // namespace tabrel

@@ -56,14 +56,16 @@ std::string TempDir::Read(std::string_view name) const
 
 ScopedProfile::ScopedProfile()
 {
-    // The program's data folder (irregular-form table) moves along with the
-    // profile, so no test reads what the user has installed.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+    // The program's data folder (irregular-form table) and its state (reading
+    // positions) move along with the profile, so no test reads what the user
+    // has installed or left.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
         const char* old = std::getenv(name);
         m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
     }
     ::setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (m_dir.Path() + "/data").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (m_dir.Path() + "/state").c_str(), 1);
 }
 
 ScopedProfile::~ScopedProfile()

@@ -30,7 +30,8 @@ private:
 };
 
 /// Points XDG_CONFIG_HOME at a temporary folder while it lives, so the
-/// application profile is a fresh TABREL.INI; restores the old value after.
+/// application profile is a fresh TABREL.INI, and XDG_DATA_HOME and
+/// XDG_STATE_HOME at folders inside it; restores the old values after.
 class ScopedProfile {
 public:
     ScopedProfile();

@@ -503,8 +503,13 @@ private slots:
         QVERIFY(chosen > 13);
         QCOMPARE(frame->GetTextView()->GetPaneFont().pixelSize(), 13);  // the other pane keeps its font
 
-        rig.Main()->Execute(ID_WINDOW_NEW);  // new windows start from "Display"
-        QCOMPARE(rig.Main()->GetFrames().back()->GetDicView()->GetPaneFont().pixelSize(), 13);
+        // Dictionary panes made later start with the font chosen for this
+        // one; text panes still from "Display".
+        QVERIFY(!GetProfileString("Window", "DicPaneFont").empty());
+        QCOMPARE(GetProfileString("Window", "TextPaneFont", "absent"), std::string("absent"));
+        rig.Main()->Execute(ID_WINDOW_NEW);
+        QCOMPARE(rig.Main()->GetFrames().back()->GetDicView()->GetPaneFont().pixelSize(), chosen);
+        QCOMPARE(rig.Main()->GetFrames().back()->GetTextView()->GetPaneFont().pixelSize(), 13);
 
         // Cancel changes nothing.
         OnNextModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });

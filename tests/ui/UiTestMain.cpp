@@ -14,9 +14,10 @@
 
 int main(int argc, char** argv)
 {
-    // No test may touch the profile of the user running it.
+    // No test may touch the profile or the reading positions of the user running it.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", (config.path() + QStringLiteral("/state")).toLocal8Bit());
     QApplication app(argc, argv);
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     // Arguments after the class name go to QtTest.
