@@ -16,7 +16,6 @@
 
 #include "FuzzSupport.h"
 #include "platform/Cp932.h"
-#include "platform/Cp932Fallback.h"
 #include "platform/Utf8Text.h"
 #include "text/CharClass.h"
 #include "text/Cp932Text.h"
@@ -98,7 +97,7 @@ void CheckConversion(std::string_view bytes)
         text += pieces.Convert(bytes.substr(split));
         Check(pieces.Pending() == 0, "a whole UTF-8 text left bytes pending");
         const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
-        CheckBytes(Utf8ToCp932(body, Cp932Fallback), text, "a UTF-8 text converts differently in pieces");
+        CheckBytes(Utf8TextToCp932(body), text, "a UTF-8 text converts differently in pieces");
     }
 }
 

@@ -80,12 +80,19 @@ enum StringId : int {
     IDS_ERR_UNEXPECTED = 1031,
     IDS_TEXT_FROM_UTF8 = 1032,     ///< status bar: the text was UTF-8 and is shown converted
     IDS_PRINT_PAGE_NUMBER = 1033,  ///< a printed page's number "%1" of "%2"
+    IDS_TEXT_FROM_WINDOWS1252 = 1036,  ///< status bar: the text was Windows-1252 and is shown converted
     // The settings dialog and the directory chooser.
     IDS_SETTING_NO_INDEX_DIR = 1040,  ///< OK refused: the index directory is empty
     IDS_SELDIR_ROOT = 1041,           ///< the chooser's name of the root folder "/"
     IDS_SELDIR_HOME = 1042,           ///< the chooser's name of the home folder
     IDS_CANCEL = 1070,
     IDS_BASE_FORM_LINE = 1080,        ///< result line before a base form's entry: %1 the word, %2 its base
+    // The Open dialog's choice of encoding.
+    IDS_OPEN_ENCODING = 1090,          ///< its label
+    IDS_ENCODING_AUTOMATIC = 1091,     ///< told from the bytes
+    IDS_ENCODING_CP932 = 1092,
+    IDS_ENCODING_UTF8 = 1093,
+    IDS_ENCODING_WINDOWS1252 = 1094,
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,
