@@ -46,6 +46,8 @@ struct EncodingEvidence {
 
     // Read as Windows-1252.
     std::uint64_t w1252Undefined = 0;  ///< bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D, which it leaves undefined
+
+    bool operator==(const EncodingEvidence&) const = default;
 };
 
 /// Gathers EncodingEvidence over bytes given piece by piece (a character

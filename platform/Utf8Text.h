@@ -41,7 +41,7 @@ class CUtf8ToCp932 {
 public:
     /// Returns the code page 932 bytes of the characters `bytes` completes.
     /// A character cut off at the end is kept back for the next call, unless
-    /// `last` says no bytes follow: then it is invalid and becomes "?".
+    /// `last` says no bytes follow: then it is invalid, a "?" for each byte.
     std::string Convert(std::string_view bytes, bool last = false);
     /// How many bytes the last call kept back (at most 3).
     std::size_t Pending() const { return m_pending.size(); }

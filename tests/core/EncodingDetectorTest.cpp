@@ -29,13 +29,13 @@ const char* Name(TextEncoding e)
     return "?";
 }
 
-TextEncoding Detect(std::string_view bytes, std::size_t split)
+CEncodingDetector Detect(std::string_view bytes, std::size_t split)
 {
     CEncodingDetector detector;
     detector.Feed(bytes.substr(0, split));
     detector.Feed(bytes.substr(split));
     detector.Finish();
-    return detector.Verdict();
+    return detector;
 }
 
 // `line` again and again, to about `bytes` bytes.
@@ -93,11 +93,12 @@ TEST(EncodingDetector, TellsEachKindOfText)
     };
     TempDir dir;
     for (const Case& c : cases) {
-        EXPECT_STREQ(Name(Detect(c.bytes, c.bytes.size())), Name(c.expected)) << c.name;
-        // In two pieces: a character may straddle them.
+        const CEncodingDetector whole = Detect(c.bytes, c.bytes.size());
+        EXPECT_STREQ(Name(whole.Verdict()), Name(c.expected)) << c.name;
+        // In two pieces: a character may straddle them, and nothing changes.
         const std::size_t step = c.bytes.size() <= 64 ? 1 : c.bytes.size() / 7;
         for (std::size_t split = 0; split < c.bytes.size(); split += step)
-            EXPECT_STREQ(Name(Detect(c.bytes, split)), Name(c.expected)) << c.name << ", split at " << split;
+            EXPECT_TRUE(Detect(c.bytes, split).Evidence() == whole.Evidence()) << c.name << ", split at " << split;
         EXPECT_STREQ(Name(DetectTextFileEncoding(dir.Write("t.txt", c.bytes))), Name(c.expected)) << c.name;
     }
     EXPECT_EQ(DetectTextFileEncoding(dir.File("none.txt")), TextEncoding::Cp932);
