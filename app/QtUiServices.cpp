@@ -1,11 +1,15 @@
 #include "app/QtUiServices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <chrono>
+#include <utility>
 
 #include "platform/MessagePump.h"
 #include "res/Resources.h"
@@ -34,7 +38,7 @@ void CQtUiServices::ShowStatus(std::string_view text)
         m_pStatusBar->showMessage(FromUtf8(text));
 }
 
-std::optional<std::string> CQtUiServices::ChooseFileToOpen(std::string_view filter)
+std::optional<FileToOpen> CQtUiServices::ChooseFileToOpen(std::string_view filter)
 {
     // "description|pattern|..." becomes Qt's list of filters: each stored
     // description followed by the pattern in parentheses, which Qt takes as
@@ -54,9 +58,34 @@ std::optional<std::string> CQtUiServices::ChooseFileToOpen(std::string_view filt
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name is not checked here: opening it fails quietly
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(nameFilters);
+
+    // The encoding, for a text the bytes tell wrongly: a row of its own
+    // under the file types, label and box in their columns.
+    auto* encodings = new QComboBox(&dialog);
+    encodings->setObjectName(QStringLiteral("encodingCombo"));
+    const std::pair<int, TextEncoding> choices[] = {
+        {res::IDS_ENCODING_AUTOMATIC, TextEncoding::Automatic},
+        {res::IDS_ENCODING_CP932, TextEncoding::Cp932},
+        {res::IDS_ENCODING_UTF8, TextEncoding::Utf8},
+        {res::IDS_ENCODING_WINDOWS1252, TextEncoding::Windows1252},
+    };
+    for (const auto& [text, encoding] : choices)
+        encodings->addItem(LoadQString(text), static_cast<int>(encoding));
+    auto* label = new QLabel(LoadQString(res::IDS_OPEN_ENCODING), &dialog);
+    label->setBuddy(encodings);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(encodings, row, 1);
+    } else if (dialog.layout()) {
+        dialog.layout()->addWidget(label);
+        dialog.layout()->addWidget(encodings);
+    }
+
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return ToPath(dialog.selectedFiles().constFirst());
+    return FileToOpen{ToPath(dialog.selectedFiles().constFirst()),
+                      static_cast<TextEncoding>(encodings->currentData().toInt())};
 }
 
 void InstallQtMessagePump()

@@ -1,7 +1,8 @@
 #pragma once
 // The core's user-interface services on Qt: message boxes with the
 // application's title, the default beep, the main window's status bar, and
-// the file chooser. Also the message pump that long loops of the core call.
+// the file chooser with its choice of encoding. Also the message pump that
+// long loops of the core call.
 
 #include <QPointer>
 #include <QStatusBar>
@@ -17,7 +18,7 @@ public:
     void MessageBox(std::string_view text) override;
     void Beep() override;
     void ShowStatus(std::string_view text) override;
-    std::optional<std::string> ChooseFileToOpen(std::string_view filter) override;
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter) override;
 
     /// Where ShowStatus writes; none (the default) drops its texts.
     void SetStatusBar(QStatusBar* bar) { m_pStatusBar = bar; }

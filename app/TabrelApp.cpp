@@ -143,11 +143,11 @@ CSplitFrame* CTabrelApp::CreateFrame(const std::shared_ptr<CTabrelDoc>& doc)
     return frame;
 }
 
-CSplitFrame* CTabrelApp::OpenDocumentFile(const std::string& path)
+CSplitFrame* CTabrelApp::OpenDocumentFile(const std::string& path, TextEncoding encoding)
 {
     // Listed while the text loads, so that an exit meanwhile waits for it.
     auto doc = NewDocument();
-    if (doc->LoadTextFile(path) == TextLoadOutcome::CannotOpen) {
+    if (doc->LoadTextFile(path, encoding) == TextLoadOutcome::CannotOpen) {
         m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
         m_ui.MessageBox(res::ErrorText({ErrorCode::FileOpen, path}));
         return nullptr;
@@ -325,9 +325,10 @@ void CTabrelApp::RunCommand(int id)
 
 void CTabrelApp::OnFileOpen()
 {
-    // The same chooser as a pane's Open: the text filters, the text directory.
-    if (const std::optional<std::string> path = ChooseTextFile(m_ui))
-        OpenDocumentFile(*path);
+    // The same chooser as a pane's Open: the text filters, the text
+    // directory, the encoding.
+    if (const std::optional<FileToOpen> chosen = ChooseTextFile(m_ui))
+        OpenDocumentFile(chosen->path, chosen->encoding);
 }
 
 void CTabrelApp::OnOpenRecentFile(int index)

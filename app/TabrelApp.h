@@ -45,11 +45,12 @@ public:
 
     /// A new, empty document in a new window ("Tabrel1", "Tabrel2", ...).
     CSplitFrame* OnFileNew();
-    /// A new document showing the text file `path` (so titled with the
-    /// file's name) and without a save target, in a new window; the file
-    /// enters the recent-file list. nullptr with a message when the file
-    /// cannot be opened.
-    CSplitFrame* OpenDocumentFile(const std::string& path);
+    /// A new document showing the text file `path` read in `encoding`
+    /// (CTabrelDoc::LoadTextFile), so titled with the file's name, and
+    /// without a save target, in a new window; the file enters the
+    /// recent-file list. nullptr with a message when the file cannot be
+    /// opened.
+    CSplitFrame* OpenDocumentFile(const std::string& path, TextEncoding encoding = TextEncoding::Automatic);
     /// One more window on `doc`.
     CSplitFrame* CreateFrame(const std::shared_ptr<CTabrelDoc>& doc);
     /// Closes every window of `doc`.

@@ -8,6 +8,8 @@
 #include "document/DictionaryLineReader.h"
 #include "document/EditCopy.h"
 #include "document/PostingLookAhead.h"
+#include "books/EncodingDetector.h"
+#include "books/Windows1252Text.h"
 #include "text/CharClass.h"
 #include "index/IndexFiles.h"
 #include "index/IndexFormat.h"
@@ -32,6 +34,24 @@ const std::string_view kMsgIndexVersion = res::LoadString(res::IDS_INDEX_VERSION
 namespace {
 constexpr std::size_t kTextChunkBytes = 2047;   // one read of a text file
 constexpr std::size_t kEntryLineBytes = 7998;   // longest dictionary line read
+
+// Appends `line` to `list` in lines of at most one chunk, cut between
+// characters: a converted chunk can outgrow the limit.
+void AddTextLines(CExStringList& list, std::string_view line)
+{
+    while (line.size() > kTextChunkBytes) {
+        std::size_t cut = 0;
+        for (;;) {
+            const std::size_t next = cut + (IsLeadByte(static_cast<unsigned char>(line[cut])) ? 2 : 1);
+            if (next > kTextChunkBytes)
+                break;
+            cut = next;
+        }
+        list.AddTail(line.substr(0, cut));
+        line.remove_prefix(cut);
+    }
+    list.AddTail(line);
+}
 }  // namespace
 
 // Marks an operation that dispatches messages, and keeps the document alive
@@ -146,7 +166,7 @@ std::string CTabrelDoc::GetTitle() const
     return std::filesystem::path(m_strTextPath).filename().string();
 }
 
-std::optional<std::string> ChooseTextFile(IUiServices& ui)
+std::optional<FileToOpen> ChooseTextFile(IUiServices& ui)
 {
     namespace fs = std::filesystem;
 
@@ -170,16 +190,17 @@ std::optional<std::string> ChooseTextFile(IUiServices& ui)
         fs::current_path(textDir, ec);  // a failure leaves the chooser where it is
     }
 
-    const std::optional<std::string> chosen = ui.ChooseFileToOpen(kOpenTextFilter);
+    std::optional<FileToOpen> chosen = ui.ChooseFileToOpen(kOpenTextFilter);
     if (!chosen)
         return std::nullopt;
     std::error_code ec;
-    const fs::path full = fs::absolute(*chosen, ec);
+    const fs::path full = fs::absolute(chosen->path, ec);
     if (ec)
-        return *chosen;  // left as typed: opening it decides
+        return chosen;  // left as typed: opening it decides
     // As a file chooser does, the chosen file's folder becomes the current directory.
     fs::current_path(full.parent_path(), ec);
-    return full.string();
+    chosen->path = full.string();
+    return chosen;
 }
 
 void CTabrelDoc::ShowCopyDialog(IEditCopyRunner& runner) const
@@ -200,10 +221,10 @@ int CTabrelDoc::OpenTextFile()
         m_ui.Beep();  // a load into this document is already running: no chooser
         return 1;
     }
-    const std::optional<std::string> chosen = ChooseTextFile(m_ui);
+    const std::optional<FileToOpen> chosen = ChooseTextFile(m_ui);
     if (!chosen)
         return 1;
-    return LoadTextFile(*chosen) == TextLoadOutcome::CannotOpen ? 0 : 1;
+    return LoadTextFile(chosen->path, chosen->encoding) == TextLoadOutcome::CannotOpen ? 0 : 1;
 }
 
 TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding encoding)
@@ -222,26 +243,32 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     m_strTextPath = path;
     ++m_nTextSerial;
     Error error;
-    bool utf8 = false;
     try {
+        m_textEncoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(path) : encoding;
         // A UTF-8 text is read as code page 932 bytes, a chunk at a time; a
         // character cut at the chunk's end waits for the next chunk, which is
-        // shorter by as much, so no line grows past the limit.
-        utf8 = encoding == TextEncoding::Automatic ? IsUtf8TextFile(path) : encoding == TextEncoding::Utf8;
-        m_textEncoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Cp932;
+        // shorter by as much, so no line grows past the limit. The last
+        // chunk is short and has no line feed: a character cut there is
+        // invalid. A Windows-1252 byte may become two ("…" is 81 63): a chunk
+        // that outgrows the limit goes on in the next line.
         CUtf8ToCp932 fromUtf8;
         std::string chunk;
-        while (file.ReadString(chunk, kTextChunkBytes - fromUtf8.Pending())) {
+        for (;;) {
+            const std::size_t asked = kTextChunkBytes - fromUtf8.Pending();
+            if (!file.ReadString(chunk, asked))
+                break;
             DispatchPendingMessage();
-            if (utf8) {
-                chunk = fromUtf8.Convert(chunk);
+            if (m_textEncoding != TextEncoding::Cp932) {
+                chunk = m_textEncoding == TextEncoding::Utf8
+                            ? fromUtf8.Convert(chunk, chunk.back() != '\n' && chunk.size() < asked)
+                            : Windows1252ToCp932(chunk);
                 if (chunk.empty())
                     continue;  // only a byte-order mark or invisible characters
             }
             if (chunk.back() == '\n')
                 chunk.pop_back();
             chunk.resize(std::strlen(chunk.c_str()));  // the stored line ends at a zero byte
-            m_TextList.AddTail(chunk);
+            AddTextLines(m_TextList, chunk);
         }
     } catch (const CFileReadError& e) {
         error = e.GetError();
@@ -253,7 +280,9 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     // text: measure the whole list again.
     m_TextList.ComputeMaxLength();
     // Said for this text, and cleared for a text read as it is.
-    m_ui.ShowStatus(utf8 ? res::LoadString(res::IDS_TEXT_FROM_UTF8) : std::string_view());
+    m_ui.ShowStatus(m_textEncoding == TextEncoding::Utf8          ? res::LoadString(res::IDS_TEXT_FROM_UTF8)
+                    : m_textEncoding == TextEncoding::Windows1252 ? res::LoadString(res::IDS_TEXT_FROM_WINDOWS1252)
+                                                                  : std::string_view());
     if (error)
         m_ui.MessageBox(res::ErrorText(error));  // the lines read so far stay
     return TextLoadOutcome::Read;

@@ -23,6 +23,7 @@ class CIndexStream;
 class CTabrelDoc;
 class IEditCopyRunner;
 class IUiServices;
+struct FileToOpen;
 
 /// A window pane showing a document. UpdateAllViews() calls OnUpdate() on
 /// each registered view, which recomputes its scroll extent and repaints.
@@ -58,12 +59,13 @@ enum class TextLoadOutcome {
     Busy,        ///< a load into this document was running: refused with a beep
 };
 
-/// Lets the user choose a text file with the Open command's filter,
-/// starting in the profile's text directory. With a text directory the
-/// current directory is put back afterwards; without one it becomes the
-/// chosen file's folder, where the next chooser starts. Returns the chosen
-/// file's absolute path, or nothing when the user cancels.
-std::optional<std::string> ChooseTextFile(IUiServices& ui);
+/// Lets the user choose a text file with the Open command's filter, and
+/// the encoding to read it in, starting in the profile's text directory.
+/// With a text directory the current directory is put back afterwards;
+/// without one it becomes the chosen file's folder, where the next chooser
+/// starts. Returns the chosen file's absolute path and encoding, or nothing
+/// when the user cancels.
+std::optional<FileToOpen> ChooseTextFile(IUiServices& ui);
 
 /// The document behind one or more document windows: the lines of the
 /// opened text, the result lines of the look-ups and the look-up state.
@@ -120,21 +122,23 @@ public:
     bool CanCopy() const { return !m_ResultList.IsEmpty(); }
     bool CanOutputTextFile(bool textPaneActive) const { return textPaneActive && !m_TextList.IsEmpty(); }
 
-    /// Lets the user choose a text file (ChooseTextFile) and loads it
-    /// (LoadTextFile). Returns 1 when the user cancelled or the file was
-    /// read, 0 when the chosen file cannot be opened (silently). The caller
-    /// calls UpdateAllViews().
+    /// Lets the user choose a text file and its encoding (ChooseTextFile)
+    /// and loads it (LoadTextFile). Returns 1 when the user cancelled or the
+    /// file was read, 0 when the chosen file cannot be opened (silently).
+    /// The caller calls UpdateAllViews().
     int OpenTextFile();
 
     /// Replaces the text lines with the lines of `path`: at most 2047 bytes
     /// each, CR LF read as LF, each cut at its first zero byte, with one
-    /// DispatchPendingMessage() per chunk read. A UTF-8 text (IsUtf8TextFile)
-    /// is converted to code page 932 and the status bar says so; any other
-    /// file is read as code page 932 bytes as they are, and the status bar
-    /// is cleared. A read error part-way is shown in a message box and the
-    /// lines read so far stay. The caller calls UpdateAllViews().
-    /// `encoding` other than Automatic reads the file in that encoding
-    /// without looking at its bytes.
+    /// DispatchPendingMessage() per chunk read. With `encoding` Automatic
+    /// the bytes tell the encoding (DetectTextFileEncoding); any other reads
+    /// the file in that encoding without looking. A UTF-8 or Windows-1252
+    /// text is converted to code page 932 (a chunk that grows past the limit
+    /// goes on in the next line) and the status bar says which it was; a
+    /// code page 932 text is read as its bytes are, and the status bar is
+    /// cleared. GetTextEncoding() then tells what the text was read as. A
+    /// read error part-way is shown in a message box and the lines read so
+    /// far stay. The caller calls UpdateAllViews().
     TextLoadOutcome LoadTextFile(const std::string& path, TextEncoding encoding = TextEncoding::Automatic);
 
     /// The Copy command: runs the clipboard transfer dialog through `runner`

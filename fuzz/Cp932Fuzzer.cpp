@@ -6,8 +6,10 @@
 // position; LowerCp932 keeps the length and changes only ASCII capitals that
 // are not the second byte of a double-byte character; ExtractWord gives a
 // piece of the line without separators or full-width punctuation. The input
-// as a text file: the UTF-8 check agrees with an independent one, and a
-// UTF-8 text converts to the same code page 932 bytes whole or in two pieces.
+// as a text file: the UTF-8 check agrees with an independent one, a UTF-8
+// text converts to the same code page 932 bytes whole or in two pieces, the
+// encoding detector sees the same whole or in two pieces, and the input read
+// as Windows-1252 converts to code page 932 at most twice as long.
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +17,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "books/EncodingDetector.h"
+#include "books/Windows1252Text.h"
 #include "platform/Cp932.h"
-#include "platform/Cp932Fallback.h"
 #include "platform/Utf8Text.h"
 #include "text/CharClass.h"
 #include "text/Cp932Text.h"
@@ -98,8 +101,27 @@ void CheckConversion(std::string_view bytes)
         text += pieces.Convert(bytes.substr(split));
         Check(pieces.Pending() == 0, "a whole UTF-8 text left bytes pending");
         const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
-        CheckBytes(Utf8ToCp932(body, Cp932Fallback), text, "a UTF-8 text converts differently in pieces");
+        CheckBytes(Utf8TextToCp932(body), text, "a UTF-8 text converts differently in pieces");
     }
+}
+
+void CheckEncodings(std::string_view bytes)
+{
+    CEncodingDetector whole;
+    whole.Feed(bytes);
+    whole.Finish();
+    const std::size_t split = bytes.size() / 2;
+    CEncodingDetector pieces;
+    pieces.Feed(bytes.substr(0, split));
+    pieces.Feed(bytes.substr(split));
+    pieces.Finish();
+    Check(pieces.Evidence() == whole.Evidence(), "the encoding detector sees a text in pieces differently");
+    Check(whole.Verdict() != TextEncoding::Automatic, "the encoding detector gave no encoding");
+
+    const std::string cp932 = Windows1252ToCp932(bytes);
+    Check(cp932.size() <= bytes.size() * 2, "Windows-1252 grew more than twice");
+    CheckBytes(Windows1252ToCp932(bytes.substr(0, split)) + Windows1252ToCp932(bytes.substr(split)), cp932,
+               "Windows-1252 converts differently in pieces");
 }
 
 void CheckTokenizer(const std::string& text)
@@ -199,6 +221,7 @@ std::vector<std::string> Seeds()
         "\xe2\x82\xac \xef\xbd\xb1 \xf0\x9f\x98\x80",                                  // UTF-8: euro, kana, emoji
         "\xef\xbb\xbf\xe2\x80\x9cOh!\xe2\x80\x9d caf\xc3\xa9\xe2\x80\x94na\xc3\xafve\r\n",     // a UTF-8 text file
         "\x80\xa0\xfd\xfe\xff \x85\x40 \xeb\x40 \xf0\x40",
+        "\x93I\x92ve been\x97well\x85\x94 caf\xe9\r\n",  // a Windows-1252 text file
     };
 }
 
@@ -214,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input = Bytes(data, size);
     CheckConversion(input);
+    CheckEncodings(input);
     CheckLower(input);
     const std::string text(input.substr(0, kMaxPositionalBytes));  // std::string ends in a zero byte
     CheckTokenizer(text);

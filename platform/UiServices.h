@@ -1,13 +1,22 @@
 #pragma once
 // What the core asks of the user interface: a message box, a beep, a
-// status-bar note, and the choice of a file to open. The Qt front end implements it; tools, tests
-// and benchmarks build on the null implementation.
+// status-bar note, and the choice of a file to open with its encoding. The
+// Qt front end implements it; tools, tests and benchmarks build on the null
+// implementation.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/TextEncoding.h"
+
 namespace tabrel {
+
+/// A file the user chose to open, and how its text is to be read.
+struct FileToOpen {
+    std::string path;
+    TextEncoding encoding = TextEncoding::Automatic;  ///< Automatic unless the user chose one
+};
 
 class IUiServices {
 public:
@@ -24,10 +33,11 @@ public:
     virtual void ShowStatus(std::string_view text) { static_cast<void>(text); }
 
     /// Lets the user choose an existing file, starting in the current
-    /// directory. `filter` is "description|pattern|description|pattern..."
-    /// (UTF-8), its first entry selected. Returns the chosen path, or nothing
-    /// when the user cancels.
-    virtual std::optional<std::string> ChooseFileToOpen(std::string_view filter) = 0;
+    /// directory, and the encoding to read it in (Automatic at first).
+    /// `filter` is "description|pattern|description|pattern..." (UTF-8), its
+    /// first entry selected. Returns the chosen path and encoding, or
+    /// nothing when the user cancels.
+    virtual std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter) = 0;
 };
 
 /// Services with nobody to ask: messages and beeps go nowhere and no file
@@ -37,7 +47,7 @@ class CNullUiServices : public IUiServices {
 public:
     void MessageBox(std::string_view) override {}
     void Beep() override {}
-    std::optional<std::string> ChooseFileToOpen(std::string_view) override { return std::nullopt; }
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view) override { return std::nullopt; }
 };
 
 }  // namespace tabrel

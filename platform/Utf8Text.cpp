@@ -1,20 +1,15 @@
 #include "platform/Utf8Text.h"
 
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/Cp932.h"
 #include "platform/Cp932Fallback.h"
-#include "platform/MessagePump.h"
-#include "platform/RegularFile.h"
 
 namespace tabrel {
 
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kScanBlock = 64 * 1024;
-constexpr int kBlocksPerDispatch = 16;  // one dispatch per MiB scanned
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
@@ -59,34 +54,48 @@ void CUtf8Check::Feed(std::string_view bytes)
     }
 }
 
-bool IsUtf8TextFile(const std::string& path)
+std::string Utf8TextToCp932(std::string_view utf8)
 {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(OpenRegularFile(path));
-    if (!file)
-        return false;
-    CUtf8Check check;
-    char block[kScanBlock];
-    for (int blocks = 1;; ++blocks) {
-        const std::size_t n = std::fread(block, 1, sizeof block, file.get());
-        check.Feed(std::string_view(block, n));
-        if (!check.IsValidSoFar())
-            return false;
-        if (n < sizeof block)
-            return !std::ferror(file.get()) && check.IsUtf8Text();
-        if (blocks % kBlocksPerDispatch == 0)
-            DispatchPendingMessage();
+    // Quotes become ASCII before iconv sees them, as it has full-width forms
+    // for some. All of them are characters of two bytes led by C2 or CA, or
+    // of three led by E2, and become one byte: the text only shrinks.
+    std::string text;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b != 0xC2 && b != 0xCA && b != 0xE2)
+            continue;
+        const std::size_t n = b == 0xE2 ? 3 : 2;
+        if (i + n > utf8.size())
+            break;
+        char32_t c = b & (n == 2 ? 0x1Fu : 0x0Fu);
+        bool wellFormed = true;
+        for (std::size_t k = 1; k < n && wellFormed; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            wellFormed = IsContinuation(next);
+            c = (c << 6) | (next & 0x3Fu);
+        }
+        if (!wellFormed)
+            continue;
+        if (const std::optional<char> quote = AsciiQuote(c)) {
+            text.append(utf8.substr(copied, i - copied));
+            text += *quote;
+            copied = i + n;
+        }
+        i += n - 1;
     }
+    if (copied == 0)
+        return Utf8ToCp932(utf8, Cp932Fallback);
+    text.append(utf8.substr(copied));
+    return Utf8ToCp932(text, Cp932Fallback);
 }
 
-std::string CUtf8ToCp932::Convert(std::string_view bytes)
+std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
 {
     std::string text = std::exchange(m_pending, {});
     text += bytes;
     if (m_atStart) {
-        if (text.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(text)) {
+        if (!last && text.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(text)) {
             m_pending = std::move(text);  // perhaps a byte-order mark: wait for the rest
             return {};
         }
@@ -96,7 +105,7 @@ std::string CUtf8ToCp932::Convert(std::string_view bytes)
     }
     // Keep back a character whose continuation bytes have not all come:
     // its lead byte is among the last three bytes.
-    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    for (std::size_t back = 1; !last && back <= 3 && back <= text.size(); ++back) {
         const auto b = static_cast<unsigned char>(text[text.size() - back]);
         if (IsContinuation(b))
             continue;
@@ -107,7 +116,7 @@ std::string CUtf8ToCp932::Convert(std::string_view bytes)
         }
         break;
     }
-    return Utf8ToCp932(text, Cp932Fallback);
+    return Utf8TextToCp932(text);
 }
 
 }  // namespace tabrel

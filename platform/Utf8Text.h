@@ -1,6 +1,6 @@
 #pragma once
-// Texts written in UTF-8: telling them from code page 932 texts, and
-// reading them as code page 932 bytes a piece at a time.
+// Texts written in UTF-8: checking their bytes, and reading them as code
+// page 932 bytes a piece at a time.
 
 #include <string>
 #include <string_view>
@@ -29,20 +29,20 @@ private:
     bool m_multiByte = false;
 };
 
-/// Whether the regular file `path` is a UTF-8 text (CUtf8Check::IsUtf8Text
-/// over all of it). Stops at the first invalid sequence; false when the
-/// file cannot be opened or read to its end. Dispatches window messages
-/// once per MiB read.
-bool IsUtf8TextFile(const std::string& path);
+/// A UTF-8 text as code page 932 bytes: quotation marks and apostrophes of
+/// every form become ASCII quotes (AsciiQuote), other characters code page
+/// 932 lacks their stand-ins (Cp932Fallback) or "?", and so does each
+/// invalid sequence.
+std::string Utf8TextToCp932(std::string_view utf8);
 
-/// Converts UTF-8 given piece by piece to code page 932 bytes, with the
-/// stand-ins of Cp932Fallback and "?" for any other character code page 932
-/// lacks. A byte-order mark at the very start is dropped.
+/// Converts UTF-8 given piece by piece to code page 932 bytes as
+/// Utf8TextToCp932 does. A byte-order mark at the very start is dropped.
 class CUtf8ToCp932 {
 public:
     /// Returns the code page 932 bytes of the characters `bytes` completes.
-    /// A character cut off at the end is kept back for the next call.
-    std::string Convert(std::string_view bytes);
+    /// A character cut off at the end is kept back for the next call, unless
+    /// `last` says no bytes follow: then it is invalid, a "?" for each byte.
+    std::string Convert(std::string_view bytes, bool last = false);
     /// How many bytes the last call kept back (at most 3).
     std::size_t Pending() const { return m_pending.size(); }
 

@@ -80,6 +80,7 @@ enum StringId : int {
     IDS_ERR_UNEXPECTED = 1031,
     IDS_TEXT_FROM_UTF8 = 1032,     ///< status bar: the text was UTF-8 and is shown converted
     IDS_PRINT_PAGE_NUMBER = 1033,  ///< a printed page's number "%1" of "%2"
+    IDS_TEXT_FROM_WINDOWS1252 = 1036,  ///< status bar: the text was Windows-1252 and is shown converted
     // The settings dialog and the directory chooser.
     IDS_SETTING_NO_INDEX_DIR = 1040,  ///< OK refused: the index directory is empty
     IDS_SELDIR_ROOT = 1041,           ///< the chooser's name of the root folder "/"
@@ -90,6 +91,12 @@ enum StringId : int {
     IDS_SAVE_OVER_TEXT = 1090,        ///< a save refused: %1 is a text open in a window
     IDS_RESULTS_NAME_SUFFIX = 1091,   ///< after the text's name in the name Save proposes
     IDS_TEXT_NAME_SUFFIX = 1092,      ///< after the text's name in the name text output proposes
+    // The Open dialog's choice of encoding.
+    IDS_OPEN_ENCODING = 1100,          ///< its label
+    IDS_ENCODING_AUTOMATIC = 1101,     ///< told from the bytes
+    IDS_ENCODING_CP932 = 1102,
+    IDS_ENCODING_UTF8 = 1103,
+    IDS_ENCODING_WINDOWS1252 = 1104,
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

@@ -130,15 +130,15 @@ TEST(TextLoad, ChunksLinesAndBytes)
 TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
 {
     // Valid UTF-8 for 90 KB, past the first block the check reads, then one
-    // Latin-1 byte: the whole file is code page 932.
+    // Latin-1 byte: a UTF-8 text with one invalid byte, which becomes "?".
     std::string lateInvalid;
     std::vector<std::string> lateInvalidLines;
     for (int i = 0; i < 5000; ++i) {
         lateInvalid += "\xE2\x80\x9CHi\xE2\x80\x9D she said.\n";
-        lateInvalidLines.push_back("\xE2\x80\x9CHi\xE2\x80\x9D she said.");
+        lateInvalidLines.push_back("\"Hi\" she said.");
     }
     lateInvalid += "caf\xE9\n";
-    lateInvalidLines.push_back("caf\xE9");
+    lateInvalidLines.push_back("caf?");
 
     struct Case {
         const char* name;
@@ -150,7 +150,7 @@ TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
         {"curly quotes, dashes, ellipsis, accents, no-break space",
          "\xE2\x80\x9COh dear!\xE2\x80\x9D said the Rabbit\xE2\x80\x94it\xE2\x80\x99s late\xE2\x80\xA6\n"
          "caf\xC3\xA9 na\xC3\xAFve\xC2\xA0\xE2\x80\x93 Stra\xC3\x9F" "e\n",
-         {"\x81\x67Oh dear!\x81\x68 said the Rabbit\x81\x5Cit\x81\x66s late\x81\x63", "cafe naive - Strasse"}, true},
+         {"\"Oh dear!\" said the Rabbit\x81\x5Cit's late\x81\x63", "cafe naive - Strasse"}, true},
         {"Japanese, and characters code page 932 lacks",
          "\xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC" "5 \xF0\x9F\x98\x80\n",  // 日本 €5 😀
          {"\x93\xFA\x96\x7B ?5 ?"}, true},
@@ -160,7 +160,7 @@ TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
         {"plain ASCII", "take off\n\tA\x1b" "b\n", {"take off", "\tA\x1b" "b"}, false},
         {"code page 932 Japanese", "\x89\x70\x8C\xEA English\n\x82\xA0\x82\xA2\n",
          {"\x89\x70\x8C\xEA English", "\x82\xA0\x82\xA2"}, false},
-        {"one invalid sequence far into the file", lateInvalid, lateInvalidLines, false},
+        {"one invalid sequence far into the file", lateInvalid, lateInvalidLines, true},
         {"a sequence cut off at the end", "\xE2\x80\x9CHi\xE2\x80", {"\xE2\x80\x9CHi\xE2\x80"}, false},
     };
     for (const Case& c : cases) {
@@ -172,6 +172,62 @@ TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
         EXPECT_EQ(rig.ui.statuses,
                   std::vector<std::string>{c.converted ? std::string(res::LoadString(res::IDS_TEXT_FROM_UTF8)) : ""})
             << c.name;
+        EXPECT_TRUE(rig.ui.messages.empty()) << c.name;
+    }
+}
+
+// Windows-1252 texts are converted like UTF-8 ones, with a status of their
+// own; the encoding chosen in the file chooser overrides what the bytes
+// say, and the document tells what the text was read as.
+TEST(TextLoad, EachEncodingIsReadAsChosenOrAsTheBytesSay)
+{
+    const std::string gatsby = "\x93Whenever you feel like criticizing anyone,\x94 he told me, \x93just remember\r\n"
+                               "that all the people in this world haven\x92t had the advantages that you\x92ve had.\x94\r\n";
+    const std::vector<std::string> gatsbyLines{
+        "\"Whenever you feel like criticizing anyone,\" he told me, \"just remember",
+        "that all the people in this world haven't had the advantages that you've had.\""};
+    const std::string katakana = "\xC3\xBD\xC3\xA1\n";  // ﾃｽﾃ｡, or ýá in UTF-8
+    const std::string ellipses(2047, '\x85');
+    std::string dotLine;  // 81 63 ("…") again and again, cut between characters
+    for (std::size_t i = 0; i < 1023; ++i)
+        dotLine += "\x81\x63";
+
+    struct Case {
+        const char* name;
+        std::string content;
+        TextEncoding chosen;
+        std::vector<std::string> lines;
+        TextEncoding read;
+    } cases[] = {
+        {"Windows-1252 told by its bytes", gatsby, TextEncoding::Automatic, gatsbyLines, TextEncoding::Windows1252},
+        {"Windows-1252 chosen", gatsby, TextEncoding::Windows1252, gatsbyLines, TextEncoding::Windows1252},
+        {"Windows-1252 read as code page 932 when chosen", gatsby, TextEncoding::Cp932,
+         {"\x93Whenever you feel like criticizing anyone,\x94 he told me, \x93just remember",
+          "that all the people in this world haven\x92t had the advantages that you\x92ve had.\x94"},
+         TextEncoding::Cp932},
+        {"half-width katakana told by its bytes", katakana, TextEncoding::Automatic, {"\xC3\xBD\xC3\xA1"},
+         TextEncoding::Cp932},
+        {"half-width katakana read as UTF-8 when chosen", katakana, TextEncoding::Utf8, {"ya"}, TextEncoding::Utf8},
+        {"half-width katakana read as Windows-1252 when chosen", katakana, TextEncoding::Windows1252, {"A?A!"},
+         TextEncoding::Windows1252},
+        {"UTF-8 chosen for a text with an invalid byte cut off at the end", "caf\xC3", TextEncoding::Utf8, {"caf?"},
+         TextEncoding::Utf8},
+        {"a Windows-1252 chunk that outgrows the limit goes on in the next line", ellipses + "\nend\n",
+         TextEncoding::Windows1252, {dotLine, dotLine, "\x81\x63", "", "end"}, TextEncoding::Windows1252},
+    };
+    for (const Case& c : cases) {
+        TextLoadRig rig;
+        rig.ui.nextEncoding = c.chosen;
+        const std::vector<std::string> lines = rig.Load(c.content);
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.name;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_BYTES_EQ(c.lines[i], lines[i]) << c.name << ", line " << i;
+        EXPECT_EQ(rig.doc.GetTextEncoding(), c.read) << c.name;
+        const std::string_view status = c.read == TextEncoding::Utf8 ? res::LoadString(res::IDS_TEXT_FROM_UTF8)
+                                        : c.read == TextEncoding::Windows1252
+                                            ? res::LoadString(res::IDS_TEXT_FROM_WINDOWS1252)
+                                            : std::string_view();
+        EXPECT_EQ(rig.ui.statuses, std::vector<std::string>{std::string(status)}) << c.name;
         EXPECT_TRUE(rig.ui.messages.empty()) << c.name;
     }
 }

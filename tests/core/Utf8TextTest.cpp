@@ -56,8 +56,9 @@ TEST(Utf8Text, StandInsForWhatCodePage932Lacks)
         {"en dash, non-breaking hyphen", "1914\xE2\x80\x93" "18 well\xE2\x80\x91known", "1914-18 well-known", 0},
         {"spaces", "a\xC2\xA0" "b\xE2\x80\x89" "c\xE2\x80\xAF" "d", "a b c d", 0},
         {"invisible characters vanish", "co\xC2\xADop\xE2\x80\x8B" "e\xEF\xBB\xBF", "coope", 0},
-        {"guillemets, bullet, low quotes", "\xC2\xAB" "x\xC2\xBB \xE2\x80\xA2 \xE2\x80\x9E" "y",
-         "\x81\xE1" "x\x81\xE2 \x81\x45 \x81\x67" "y", 0},
+        {"guillemets, bullet", "\xC2\xAB" "x\xC2\xBB \xE2\x80\xA2", "\x81\xE1" "x\x81\xE2 \x81\x45", 0},
+        {"quotes iconv lacks become ASCII", "\xE2\x80\x9E" "y\xE2\x80\x9F \xE2\x80\x9A" "z\xE2\x80\x9B it\xCA\xBCs",
+         "\"y\" 'z' it's", 0},
         {"accented letters to base letters", "\xC3\x80\xC3\xA7\xC3\xB1\xC3\xBF\xC4\x8D\xC5\x82\xC5\xBE", "Acnyclz", 0},
         {"letters written with two", "\xC3\x86\xC3\x9F\xC5\x93\xC3\xBE", "AEssoeth", 0},
         {"multiplication sign stays iconv's", "2\xC3\x97" "3", "2\x81\x7E" "3", 0},
@@ -70,11 +71,36 @@ TEST(Utf8Text, StandInsForWhatCodePage932Lacks)
     }
 }
 
+// A text being read gets ASCII quotes for every quotation mark, apostrophe
+// and prime, so that "wouldn't" stays one word in a fixed-pitch font; dashes
+// and other punctuation keep their code page 932 forms.
+TEST(Utf8Text, TextsGetAsciiQuotes)
+{
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string cp932;
+    } cases[] = {
+        {"curly quotes and apostrophes", "\xE2\x80\x9CWell,\xE2\x80\x9D \xE2\x80\x98she\xE2\x80\x99" "d\xE2\x80\x99 wouldn\xE2\x80\x99t",
+         "\"Well,\" 'she'd' wouldn't"},
+        {"low and reversed quotes", "\xE2\x80\x9E" "a\xE2\x80\x9F \xE2\x80\x9A" "b\xE2\x80\x9B", "\"a\" 'b'"},
+        {"primes", "5\xE2\x80\xB2" "3\xE2\x80\xB3 \xE2\x80\xB5" "x\xE2\x80\xB6", "5'3\" 'x\""},
+        {"modifier letters and an acute accent for an apostrophe",
+         "it\xCA\xBCs \xCA\xBB" "a\xCA\xBD \xCA\xB9" "b\xCA\xBA don\xC2\xB4t", "it's 'a' 'b\" don't"},
+        {"em dash, horizontal bar, ellipsis kept", "so\xE2\x80\x94then\xE2\x80\x95\xE2\x80\xA6", "so\x81\x5Cthen\x81\x5C\x81\x63"},
+        {"angle quotes and guillemets as before", "\xE2\x80\xB9" "a\xE2\x80\xBA \xC2\xAB" "b\xC2\xBB", "<a> \x81\xE1" "b\x81\xE2"},
+        {"look-alikes cut off or ill-formed: a \"?\" a byte", "\xE2\x80" "a\xE2\x80", "??a??"},
+        {"full-width quotes of Japanese text kept", "\xE3\x80\x8C\xE6\x9C\xAC\xE3\x80\x8D", "\x81\x75\x96\x7B\x81\x76"},
+    };
+    for (const Case& c : cases)
+        EXPECT_BYTES_EQ(c.cp932, Utf8TextToCp932(c.utf8)) << c.name;
+}
+
 TEST(Utf8Text, ConvertsPieceByPieceAsAWhole)
 {
     const std::string text =
         "\xEF\xBB\xBF\xE2\x80\x9CSo\xE2\x80\x94na\xC3\xAFve!\xE2\x80\x9D \xE6\x97\xA5\xF0\x9F\x98\x80 end\n";
-    const std::string whole = "\x81\x67So\x81\x5Cnaive!\x81\x68 \x93\xFA? end\n";
+    const std::string whole = "\"So\x81\x5Cnaive!\" \x93\xFA? end\n";
     CUtf8ToCp932 once;
     EXPECT_BYTES_EQ(whole, once.Convert(text));
     EXPECT_EQ(once.Pending(), 0u);
@@ -93,6 +119,16 @@ TEST(Utf8Text, ConvertsPieceByPieceAsAWhole)
     CUtf8ToCp932 later;
     EXPECT_BYTES_EQ("a", later.Convert("a"));
     EXPECT_BYTES_EQ("b", later.Convert("\xEF\xBB\xBF" "b"));
+
+    // With no more bytes to come, a character cut off is invalid, a "?" a
+    // byte; so is the start of a byte-order mark.
+    CUtf8ToCp932 cut;
+    EXPECT_BYTES_EQ("it", cut.Convert("it\xE2\x80"));
+    EXPECT_EQ(cut.Pending(), 2u);
+    EXPECT_BYTES_EQ("??", cut.Convert("", true));
+    EXPECT_EQ(cut.Pending(), 0u);
+    CUtf8ToCp932 mark;
+    EXPECT_BYTES_EQ("??", mark.Convert("\xEF\xBB", true));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // User-interface services for tests: records messages, status-bar texts and
-// beeps, and answers the file chooser with a path set in advance.
+// beeps, and answers the file chooser with a path and encoding set in advance.
 
 #include <filesystem>
 #include <functional>
@@ -18,17 +18,20 @@ public:
     void MessageBox(std::string_view text) override { messages.emplace_back(text); }
     void Beep() override { ++beeps; }
     void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
-    std::optional<std::string> ChooseFileToOpen(std::string_view filter) override
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter) override
     {
         filters.emplace_back(filter);
         chooserStartDirs.push_back(std::filesystem::current_path().string());
-        return nextChoice;
+        if (!nextChoice)
+            return std::nullopt;
+        return FileToOpen{*nextChoice, nextEncoding};
     }
 
     std::vector<std::string> messages;
     std::vector<std::string> statuses;  ///< each status-bar text, "" for a clear
     int beeps = 0;
     std::optional<std::string> nextChoice;  ///< nothing: the user cancels
+    TextEncoding nextEncoding = TextEncoding::Automatic;  ///< chosen with nextChoice
     std::vector<std::string> filters;
     std::vector<std::string> chooserStartDirs;
 };

@@ -621,10 +621,11 @@ private slots:
         QVERIFY(frame);
         QCOMPARE(bar->currentMessage(), LoadQString(IDS_TEXT_FROM_UTF8));
         QCOMPARE(std::string(frame->GetDocument().GetTextList().GetAt(0)),
-                 std::string("\x81\x67Well,\x81\x68 said Alice\x81\x5C" "cafe"));
-        // What the pane draws: the code page 932 text read back, curly quotes and all.
+                 std::string("\"Well,\" said Alice\x81\x5C" "cafe"));
+        // What the pane draws: the code page 932 text read back, with ASCII
+        // quotes and the em dash's code page 932 form.
         QCOMPARE(FromCp932(frame->GetDocument().GetTextList().GetAt(0)),
-                 QStringLiteral("\u201CWell,\u201D said Alice\u2015cafe"));
+                 QStringLiteral("\"Well,\" said Alice\u2015cafe"));
 
         // A text read as it is clears the note.
         QVERIFY(rig.app->OpenDocumentFile(cp932));

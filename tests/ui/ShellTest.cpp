@@ -2,6 +2,7 @@
 // windows on one document, and a screenshot.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -646,6 +647,75 @@ private slots:
         QCOMPARE(frame->GetSubWindow()->windowTitle(), QStringLiteral("a.txt"));
         QVERIFY(frame->GetDocument().GetPathName().empty());
         QCOMPARE(TextLines(frame->GetDocument()), std::vector<std::string>{"a"});
+    }
+
+    // The Open dialog offers the encodings, "自動" first; the one chosen
+    // overrides what the bytes say, through a pane's Open and through the
+    // application's Open alike.
+    void openDialogChoiceForcesTheEncoding()
+    {
+        AppRig rig;
+        ScopedCurrentDir cwd;
+        const std::string utf8 = rig.dir.Write("utf8.txt", "\xE2\x80\x9CHi\xE2\x80\x9D\n");
+        const std::string w1252 = rig.dir.Write("w1252.txt", "I\x92ve \x93Whenever\x94 you\n");
+        const std::string kana = rig.dir.Write("kana.txt", "\xC3\xBD\xC3\xA1\n");  // ﾃｽﾃ｡, or ýá in UTF-8
+        const QStatusBar* bar = rig.Main()->statusBar();
+
+        // Opens `path` with the encoding `downs` presses of Down below "自動" in the box.
+        QStringList offered;
+        QString firstShown;
+        QString label;
+        const auto open = [&](const std::string& path, int downs) {
+            PressKey(rig, Qt::Key_O, [&] {
+                AnswerNextFileDialog(path, [&](QFileDialog* dialog) {
+                    auto* box = dialog->findChild<QComboBox*>(QStringLiteral("encodingCombo"));
+                    QVERIFY(box && box->isVisible());
+                    offered.clear();
+                    for (int i = 0; i < box->count(); ++i)
+                        offered << box->itemText(i);
+                    firstShown = box->currentText();
+                    for (QLabel* l : dialog->findChildren<QLabel*>()) {
+                        if (l->buddy() == box)
+                            label = l->text();
+                    }
+                    box->setFocus();
+                    for (int i = 0; i < downs; ++i)
+                        QTest::keyClick(box, Qt::Key_Down);
+                });
+            });
+        };
+
+        open(utf8, 1);  // シフトJIS: the bytes as they are
+        QCOMPARE(offered, Lines({"自動", "シフトJIS", "UTF-8", "Windows-1252"}));
+        QCOMPARE(firstShown, QStringLiteral("自動"));
+        QCOMPARE(label, LoadQString(IDS_OPEN_ENCODING));
+        CTabrelDoc& doc = rig.Frame()->GetDocument();
+        QCOMPARE(TextLines(doc), std::vector<std::string>{"\xE2\x80\x9CHi\xE2\x80\x9D"});
+        QCOMPARE(doc.GetTextEncoding(), TextEncoding::Cp932);
+        QVERIFY(bar->currentMessage().isEmpty());
+
+        open(w1252, 0);  // 自動: told by the bytes
+        QCOMPARE(firstShown, QStringLiteral("自動"));  // each dialog starts from it
+        QCOMPARE(TextLines(doc), std::vector<std::string>{"I've \"Whenever\" you"});
+        QCOMPARE(doc.GetTextEncoding(), TextEncoding::Windows1252);
+        QCOMPARE(bar->currentMessage(), LoadQString(IDS_TEXT_FROM_WINDOWS1252));
+
+        open(kana, 0);
+        QCOMPARE(TextLines(doc), std::vector<std::string>{"\xC3\xBD\xC3\xA1"});
+        QCOMPARE(doc.GetTextEncoding(), TextEncoding::Cp932);
+
+        // The application's Open, without a document window: a new window
+        // shows the text in the encoding chosen.
+        CloseAllWindows(rig);
+        open(kana, 2);  // UTF-8
+        QCOMPARE(rig.Main()->GetFrames().size(), std::size_t{1});
+        QCOMPARE(TextLines(rig.Frame()->GetDocument()), std::vector<std::string>{"ya"});
+        QCOMPARE(rig.Frame()->GetDocument().GetTextEncoding(), TextEncoding::Utf8);
+        QCOMPARE(bar->currentMessage(), LoadQString(IDS_TEXT_FROM_UTF8));
+        CloseAllWindows(rig);
+        open(kana, 3);  // Windows-1252
+        QCOMPARE(TextLines(rig.Frame()->GetDocument()), std::vector<std::string>{"A?A!"});
+        QCOMPARE(rig.Frame()->GetDocument().GetTextEncoding(), TextEncoding::Windows1252);
     }
 
     void qtDialogsSpeakJapanese()

@@ -1,0 +1,261 @@
+#include "books/EncodingDetector.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/MessagePump.h"
+#include "platform/RegularFile.h"
+#include "text/CharClass.h"
+
+namespace tabrel {
+
+namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::uint64_t kJudgedPrefix = 8 * 1024 * 1024;
+constexpr std::size_t kScanBlock = 64 * 1024;
+constexpr int kBlocksPerDispatch = 16;  // one dispatch per MiB read
+
+// Weights of the verdict (see Verdict()).
+constexpr std::uint64_t kInWordPerLooseKana = 4;
+constexpr std::uint64_t kWellFormedPerIllFormed = 16;
+constexpr std::uint64_t kBytesPerHighByte = 4;
+constexpr std::uint64_t kForeignPerJapaneseRun = 4;
+
+// Classes of the double-byte characters that Japanese text is made of:
+// katakana, hiragana, kanji, full-width letters, signs and the space.
+constexpr int kClassDbcsKatakana = 3;
+constexpr int kClassDbcsSpace = 8;
+
+bool IsAsciiAlnum(unsigned char b) { return IsAsciiLetter(b) || IsAsciiDigit(b); }
+bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
+bool IsUndefinedIn1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+
+// The end of the run of bytes below 0x80 that starts at `i`: eight bytes
+// at a time, then one at a time.
+std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n)
+{
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+}  // namespace
+
+void CEncodingDetector::Feed(std::string_view bytes)
+{
+    if (m_head.size() < kByteOrderMark.size()) {
+        m_head += bytes.substr(0, kByteOrderMark.size() - m_head.size());
+        m_ev.byteOrderMark = m_head == kByteOrderMark;
+    }
+    m_ev.bytes += bytes.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x80 && Quiet()) {
+            // Nothing under way: ASCII up to the next other byte changes nothing.
+            i = SkipAscii(p, i, n) - 1;
+            m_prev = p[i];
+            continue;
+        }
+        Utf8Byte(b);
+        Cp932Byte(b);
+        if (b >= 0x80) {
+            ++m_ev.highBytes;
+            if (IsUndefinedIn1252(b))
+                ++m_ev.w1252Undefined;
+        }
+        m_prev = b;
+    }
+}
+
+void CEncodingDetector::Finish()
+{
+    if (m_need > 0) {
+        ++m_ev.utf8Invalid;  // cut off at the end
+        m_need = 0;
+    }
+    if (m_glueOpen) {
+        m_glueOpen = false;
+        if (m_kanaPair)
+            ++m_ev.utf8LooseKana;
+    }
+    if (m_lead) {
+        m_lead = false;
+        AddCp932Char(false, false, false);
+    }
+    EndRun();
+}
+
+void CEncodingDetector::Utf8Byte(unsigned char b)
+{
+    if (m_glueOpen) {
+        // The byte after a two-byte character decides whether it stands in a word.
+        m_glueOpen = false;
+        if (IsAsciiAlnum(b))
+            ++m_ev.utf8InWord;
+        else if (m_kanaPair)
+            ++m_ev.utf8LooseKana;
+    }
+    if (m_need > 0) {
+        if (b >= m_lo && b <= m_hi) {
+            m_lo = 0x80;
+            m_hi = 0xBF;
+            if (--m_need == 0)
+                EndUtf8Char(b);
+            return;
+        }
+        ++m_ev.utf8Invalid;  // cut short: this byte starts afresh
+        m_need = 0;
+        m_lo = 0x80;
+        m_hi = 0xBF;
+    }
+    if (b < 0x80)
+        return;
+    // The lead byte sets how many continuation bytes follow and, where the
+    // shortest form or the range demands it, the first one's range.
+    if (b >= 0xC2 && b <= 0xDF) {
+        m_need = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        m_need = 2;
+        if (b == 0xE0)
+            m_lo = 0xA0;  // overlong below it
+        else if (b == 0xED)
+            m_hi = 0x9F;  // surrogates above it
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        m_need = 3;
+        if (b == 0xF0)
+            m_lo = 0x90;
+        else if (b == 0xF4)
+            m_hi = 0x8F;  // past U+10FFFF above it
+    } else {
+        ++m_ev.utf8Invalid;  // a stray continuation byte, C0, C1 or F5-FF
+        return;
+    }
+    m_length = m_need + 1;
+    m_before = m_prev;
+}
+
+void CEncodingDetector::EndUtf8Char(unsigned char last)
+{
+    if (m_length > 2) {
+        ++m_ev.utf8Long;
+        return;
+    }
+    ++m_ev.utf8Short;
+    if (IsAsciiAlnum(m_before)) {
+        ++m_ev.utf8InWord;
+    } else {
+        m_glueOpen = true;
+        m_kanaPair = IsHalfWidthKatakana(last);  // the lead byte, C2-DF, is one always
+    }
+}
+
+void CEncodingDetector::Cp932Byte(unsigned char b)
+{
+    const bool c1 = b >= 0x80 && b <= 0x9F;
+    if (m_lead) {
+        m_lead = false;
+        if (IsTrailByte(b)) {
+            const int cls = GetDbcsCharClass(m_leadByte * 256u + b);
+            AddCp932Char(true, b >= 0x80 && cls >= kClassDbcsKatakana && cls <= kClassDbcsSpace, false);
+            m_runC1 = m_runC1 || c1;
+            return;
+        }
+        AddCp932Char(false, false, false);  // the lead byte alone; this byte starts afresh
+    }
+    m_runC1 = m_runC1 || c1;
+    if (b < 0x80) {
+        EndRun();
+    } else if (IsLeadByte(b)) {
+        m_lead = true;
+        m_leadByte = b;
+    } else {
+        const bool halfWidth = IsHalfWidthKatakana(b);
+        AddCp932Char(halfWidth, false, halfWidth);  // else 0x80, 0xA0, 0xFD-0xFF
+    }
+}
+
+void CEncodingDetector::AddCp932Char(bool valid, bool japanese, bool halfWidth)
+{
+    ++m_runLength;
+    if (!valid) {
+        ++m_ev.cp932Invalid;
+        m_runInvalid = true;
+    }
+    m_runJapanese = m_runJapanese || japanese;
+    m_runHalfWidth = m_runHalfWidth || halfWidth;
+}
+
+void CEncodingDetector::EndRun()
+{
+    if (m_runLength == 0)
+        return;
+    if (!m_runInvalid && (m_runJapanese || (m_runHalfWidth && m_runLength >= 2)))
+        ++m_ev.cp932Japanese;
+    else if (m_runC1)
+        ++m_ev.cp932Foreign;
+    m_runLength = 0;
+    m_runInvalid = false;
+    m_runJapanese = false;
+    m_runHalfWidth = false;
+    m_runC1 = false;
+}
+
+TextEncoding CEncodingDetector::Verdict() const
+{
+    const EncodingEvidence& e = m_ev;
+    if (e.byteOrderMark)
+        return TextEncoding::Utf8;
+    if (e.highBytes == 0)
+        return TextEncoding::Cp932;
+    if (e.utf8Invalid == 0) {
+        if (e.cp932Invalid > 0 || e.utf8Long > 0)
+            return TextEncoding::Utf8;
+        return e.utf8InWord > 0 && e.utf8LooseKana * kInWordPerLooseKana <= e.utf8InWord ? TextEncoding::Utf8
+                                                                                            : TextEncoding::Cp932;
+    }
+    if (e.utf8Short + e.utf8Long >= e.utf8Invalid * kWellFormedPerIllFormed)
+        return TextEncoding::Utf8;
+    if (e.w1252Undefined == 0 && e.highBytes * kBytesPerHighByte <= e.bytes && e.cp932Foreign > 0 &&
+        e.cp932Japanese * kForeignPerJapaneseRun <= e.cp932Foreign)
+        return TextEncoding::Windows1252;
+    return TextEncoding::Cp932;
+}
+
+bool CEncodingDetector::Settled() const
+{
+    if (m_ev.bytes < kJudgedPrefix || m_ev.highBytes == 0)
+        return false;
+    return Verdict() != TextEncoding::Utf8;
+}
+
+TextEncoding DetectTextFileEncoding(const std::string& path)
+{
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Closer> file(OpenRegularFile(path));
+    if (!file)
+        return TextEncoding::Cp932;
+    CEncodingDetector detector;
+    const std::unique_ptr<char[]> block(new char[kScanBlock]);
+    for (int blocks = 1;; ++blocks) {
+        const std::size_t n = std::fread(block.get(), 1, kScanBlock, file.get());
+        detector.Feed(std::string_view(block.get(), n));
+        if (n < kScanBlock || detector.Settled())
+            break;
+        if (blocks % kBlocksPerDispatch == 0)
+            DispatchPendingMessage();
+    }
+    detector.Finish();
+    return detector.Verdict();
+}
+
+}  // namespace tabrel
