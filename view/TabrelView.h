@@ -2,12 +2,16 @@
 // The text pane: the lines of the opened text file. A double-click picks
 // the word under the pointer and looks it up, at once or through the manual
 // word dialog, as the profile sets each mouse button. A newly loaded text
-// shows from its first line, fully left.
+// shows from its first line, fully left. Find (Ctrl+F, F3 for the next)
+// brings an occurrence of a text into view and marks it.
+
+#include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "document/TextFind.h"
 #include "view/LinePane.h"
 
 namespace tabrel {
@@ -18,6 +22,7 @@ public:
     CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent = nullptr);
 
     bool QueryCommand(int id, bool& enabled) override;
+    void RunCommand(int id) override;
 
     /// Where a point of the pane falls: a line and the byte under the pointer.
     struct Hit {
@@ -31,11 +36,23 @@ public:
     /// True while a double-click is being handled.
     bool IsPicking() const { return m_bPicking; }
 
+    /// The occurrence the last find brought into view, marked in the
+    /// selection colours until the next find, a pick or a new text.
+    const std::optional<TextMatch>& GetFindMatch() const { return m_findMatch; }
+    /// Where that occurrence is drawn in the viewport; empty without one.
+    QRect FindMatchRect() const;
+
 protected:
     const CExStringList& Lines() const override { return GetDocument().GetTextList(); }
     void FollowDocument(CTabrelDoc& doc) override;
 
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    /// Find: asks for the text, then finds it.
+    void OnEditFind();
+    /// Find next: the text asked for last, or asks when there is none.
+    void OnEditRepeat();
 
     void OnLButtonDblClk(QPoint point);
     void OnRButtonDblClk(QPoint point);
@@ -47,8 +64,17 @@ private:
     template <typename Pick>
     void Picking(Pick pick);
 
+    // Finds m_strFind from the marked occurrence while it is in sight, else
+    // from the first visible line, going on from the top after the last line.
+    void FindNextOccurrence();
+    // Scrolls the marked occurrence into view, across too.
+    void ScrollToFindMatch();
+    void ClearFindMatch();
+
     bool m_bPicking = false;
     std::uint64_t m_nTextSerial;  // the text this pane has shown from its start
+    QString m_strFind;                     // the text asked for last
+    std::optional<TextMatch> m_findMatch;  // the occurrence found last
 };
 
 }  // namespace tabrel
