@@ -11,6 +11,7 @@
 
 #include "app/TabrelApp.h"
 #include "document/TabrelDoc.h"
+#include "res/Resources.h"
 #include "view/DicDispView.h"
 #include "view/QtText.h"
 #include "view/TabrelView.h"
@@ -142,12 +143,21 @@ std::optional<std::string> CSplitFrame::ChooseSaveFile(const std::string& propos
     return ToPath(chosen);
 }
 
-bool CSplitFrame::QueryCommand(int, bool&)
+bool CSplitFrame::QueryCommand(int id, bool& enabled)
 {
-    return false;  // the child frame has no commands of its own
+    // Find searches the text whichever pane is active; the others are the panes'.
+    if (id == res::ID_EDIT_FIND || id == res::ID_EDIT_REPEAT)
+        return m_pTextView && m_pTextView->QueryCommand(id, enabled);
+    return false;
 }
 
-void CSplitFrame::RunCommand(int) {}
+void CSplitFrame::RunCommand(int id)
+{
+    if ((id == res::ID_EDIT_FIND || id == res::ID_EDIT_REPEAT) && m_pTextView) {
+        SetActiveView(m_pTextView);  // where the occurrence is shown
+        m_pTextView->RunCommand(id);
+    }
+}
 
 bool CSplitFrame::eventFilter(QObject* watched, QEvent* event)
 {

@@ -1,6 +1,7 @@
 #include "dialogs/PaneDialogs.h"
 
 #include "dialogs/EditCopyDlg.h"
+#include "dialogs/FindDlg.h"
 #include "dialogs/FontColorDlg.h"
 #include "dialogs/ManualDlg.h"
 #include "dialogs/SettingDlg.h"
@@ -28,6 +29,15 @@ bool CPaneDialogs::ChooseFont(CFontChoice& choice, QWidget* parent)
     choice.font = RecordFromFont(dialog.SelectedFont(), choice.font);
     choice.color = FromQColor(dialog.SelectedColor());
     return true;
+}
+
+std::optional<QString> CPaneDialogs::AskFindText(const QString& last, QWidget* parent)
+{
+    CFindDlg dialog(parent);
+    dialog.m_strText = last;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.m_strText;
 }
 
 void CPaneDialogs::EditSettings(IUiServices& ui, QWidget* parent)

@@ -368,6 +368,29 @@ std::string NewGenerationName()
            "-" + ProcessTag() + "-" + std::to_string(++counter);
 }
 
+// The temporary file that the atomic write of kplindex.ini makes beside it:
+// "." + the name + "." + six letters or digits (mkstemp's pattern).
+bool IsIniTempName(std::string_view name)
+{
+    const std::string prefix = std::string(".") + kIndexIniName + ".";
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A temporary kplindex.ini of a build that was killed while it published.
+// Builds take no lock, so one written within the last kLeftoverAge may
+// belong to a build that is publishing right now and stays.
+bool IsStaleIniTemp(const fs::directory_entry& entry, const std::string& name)
+{
+    std::error_code ec;
+    if (!IsIniTempName(name) || !entry.is_regular_file(ec) || entry.is_symlink(ec))
+        return false;
+    const fs::file_time_type written = fs::last_write_time(entry.path(), ec);
+    return !ec && fs::file_time_type::clock::now() - written > kLeftoverAge;
+}
+
 // Generation folders other than `current`, and temporary files of builds
 // that were stopped, go.
 void RemoveOtherGenerations(const fs::path& dir, const std::string& current)
@@ -378,7 +401,7 @@ void RemoveOtherGenerations(const fs::path& dir, const std::string& current)
         const std::string name = entry.path().filename().string();
         const bool oldGeneration = name.starts_with(kGenerationPrefix) && name != current;
         const bool staged = name.starts_with(std::string(".") + kIndexFilePrefix) && name.find(".new") != std::string::npos;
-        if (oldGeneration || staged)
+        if (oldGeneration || staged || IsStaleIniTemp(entry, name))
             leftovers.push_back(entry.path());
     }
     for (const fs::path& p : leftovers)

@@ -4,6 +4,7 @@
 // written as one balanced binary search tree in pre-order, and the FileID
 // table as kplindex.ini.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -171,10 +172,17 @@ struct DictionarySource {
     IndexBuildOptions options;
 };
 
+/// How old a temporary ".kplindex.ini.XXXXXX" file must be before a build
+/// takes it for the leftover of a build that was killed while publishing
+/// and removes it; a younger one may be another build's, being written now.
+inline constexpr std::chrono::seconds kLeftoverAge{60};
+
 /// Builds the index directory `dir` (created when missing) from `sources`,
 /// FileID i being sources[i], each read with its own options: writes
 /// kplindex.ini and the "$$TMP$$.<c>" index files, and then removes the
-/// index files of other initials left there by an earlier build. Every
+/// index files of other initials left there by an earlier build, the
+/// generation folders of earlier builds and the temporary files of builds
+/// that were stopped (kplindex.ini's only once older than kLeftoverAge). Every
 /// input is checked before anything is written, and the output goes to
 /// temporary files that are renamed only once all of them are complete, so a
 /// failure leaves the directory as it was.

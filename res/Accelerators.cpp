@@ -18,6 +18,8 @@ constexpr Accelerator kAccelerators[] = {
     {"Ctrl+Ins", ID_EDIT_COPY},
     {"Ctrl+V", ID_EDIT_PASTE},
     {"Shift+Ins", ID_EDIT_PASTE},
+    {"Ctrl+F", ID_EDIT_FIND},
+    {"F3", ID_EDIT_REPEAT},
     {"F6", ID_NEXT_PANE},
     {"Shift+F6", ID_PREV_PANE},
 };

@@ -64,6 +64,14 @@ constexpr DialogControl kSelectDir[] = {
     {C::Static, IDC_STATIC, "ﾌｧｲﾙ一覧(参考)", 160, 35, 65, 8},
 };
 
+// 110: find in the text pane; the edit comes first, so it has the focus.
+constexpr DialogControl kFind[] = {
+    {C::Static, IDC_STATIC, "検索する文字列:", 5, 7, 60, 8},
+    {C::Edit, IDC_FIND_TEXT, "", 65, 5, 120, 13},
+    {C::DefPushButton, IDOK, "次を検索", 195, 5, 50, 14},
+    {C::PushButton, IDCANCEL, "ｷｬﾝｾﾙ", 195, 22, 50, 14},
+};
+
 // Controls are in tab order.
 constexpr DialogTemplate kTemplates[] = {
     {IDD_ABOUTBOX, "TABREL のバージョン情報", "System", 10, 217, 148, kAbout, 34, 22},
@@ -71,6 +79,7 @@ constexpr DialogTemplate kTemplates[] = {
     {IDD_SETTING, "設定", "system", 10, 189, 108, kSettings},
     {IDD_EDITCOPY, "クリップボードへ転送", "system", 10, 315, 198, kClipboard},
     {IDD_SELDIR, "ディレクトリ選択", "system", 10, 235, 128, kSelectDir},
+    {IDD_FIND, "検索", "system", 10, 250, 41, kFind},
 };
 
 }  // namespace

@@ -50,6 +50,8 @@ constexpr MenuItem kDocumentMenu[] = {
         {MenuItem::Command, ID_EDIT_CUT, "切り取り(\x1E" "T\x1F" "ｷ)\tCtrl+X"},
         {MenuItem::Command, ID_EDIT_COPY, "コピー(\x1E" "C\x1F" "ｺ)\tCtrl+C"},
         {MenuItem::Command, ID_EDIT_PASTE, "貼り付け(\x1E" "P\x1F" "ﾊ)\tCtrl+V"},
+        {MenuItem::Separator, 0, {}},
+        {MenuItem::Command, ID_EDIT_FIND, "検索(\x1E" "F\x1F" "ｹ)...\tCtrl+F"},
     {MenuItem::EndPopup, 0, {}},
     {MenuItem::Popup, 0, "ｵﾌﾟｼｮﾝ"},
         {MenuItem::Command, ID_FONT, "ﾌｫﾝﾄ"},

@@ -27,7 +27,9 @@ enum CommandId : int {
     ID_FILE_MRU_FILE1 = 57616,  // to 57619
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
+    ID_EDIT_FIND = 57636,
     ID_EDIT_PASTE = 57637,
+    ID_EDIT_REPEAT = 57640,  ///< find the next occurrence (F3)
     ID_EDIT_UNDO = 57643,
     ID_WINDOW_NEW = 57648,
     ID_WINDOW_ARRANGE = 57649,
@@ -97,6 +99,9 @@ enum StringId : int {
     IDS_ENCODING_CP932 = 1102,
     IDS_ENCODING_UTF8 = 1103,
     IDS_ENCODING_WINDOWS1252 = 1104,
+    // Find in the text pane.
+    IDS_FIND_WRAPPED = 1110,    ///< status bar: the search went on from the first line
+    IDS_FIND_NOT_FOUND = 1111,  ///< status bar: "%1" occurs nowhere in the text
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,
@@ -148,6 +153,7 @@ enum DialogId : int {
     IDD_SETTING = 103,
     IDD_EDITCOPY = 104,
     IDD_SELDIR = 105,
+    IDD_FIND = 110,
 };
 
 // Controls of the dialog templates. 1 and 2 accept and reject a dialog.
@@ -171,6 +177,7 @@ enum ControlId : int {
     IDC_SELDIR_DRIVES = 120,      ///< directory chooser: the places to start from
     IDC_SELDIR_DIRS = 121,        ///< directory chooser: the subfolders
     IDC_SELDIR_FILES = 122,       ///< directory chooser: the files, for reference
+    IDC_FIND_TEXT = 130,          ///< find: the text to find
 };
 
 /// A dialog layout: positions and sizes in dialog units of the dialog font.

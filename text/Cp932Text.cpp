@@ -4,6 +4,11 @@
 
 namespace tabrel {
 
+std::size_t CharBytesAt(std::string_view text, std::size_t pos)
+{
+    return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
+
 bool IsPickSpace(unsigned char b)
 {
     return (CharType(b) & kCtSpace) != 0;

@@ -9,6 +9,12 @@
 
 namespace tabrel {
 
+/// Bytes of the character that starts at byte `pos` of `text` (`pos` on a
+/// character boundary, below the size): 2 for a lead byte with a byte after
+/// it, else 1. Walking a text from its start with it never lands on the
+/// second byte of a double-byte character.
+std::size_t CharBytesAt(std::string_view text, std::size_t pos);
+
 /// White space: 0x09-0x0D and 0x20.
 bool IsPickSpace(unsigned char b);
 /// White space or ASCII punctuation; every other byte belongs to words.

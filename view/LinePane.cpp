@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 
+#include "document/PrintLayout.h"
 #include "platform/Profile.h"
 #include "res/Resources.h"
 #include "settings/FontChoice.h"
@@ -32,6 +33,8 @@ constexpr char kEsc = '\x1b';
 constexpr int kCharsPerColumnStep = 4;
 // Least distance between the printed text and the paper's edges.
 constexpr double kPrintMarginMm = 15.0;
+// Indent of a printed line that continues a long line, in average characters.
+constexpr int kPrintIndentChars = 2;
 }  // namespace
 
 CLinePane::CLinePane(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
@@ -174,8 +177,7 @@ void CLinePane::paintEvent(QPaintEvent*)
     DrawLines(painter, m_font, origin, origin.y() / h, viewport()->height() / h + 2);
 }
 
-void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count,
-                          int right) const
+void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count) const
 {
     const CExStringList& lines = Lines();
     painter.setFont(font);
@@ -184,40 +186,9 @@ void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, i
     const std::size_t hidden = HiddenTailBytes();
     for (int k = first; k < first + count && k >= 0 && static_cast<std::size_t>(k) < lines.GetCount(); ++k) {
         const std::string_view line = lines.GetAt(static_cast<std::size_t>(k));
-        const int y = k * h + 1 - origin.y();
-        int x = -origin.x();
-        bool highlighted = false;  // segments between ESC bytes alternate, starting normal
-        const auto draw = [&](std::string_view bytes) {
-            if (x >= right)
-                return;
-            QString text = FromCp932(bytes);
-            int width = fm.horizontalAdvance(text);
-            if (x + width > right) {
-                // Up to the first character that crosses the limit (widths grow with the length).
-                qsizetype lo = 1, hi = text.size();
-                while (lo < hi) {
-                    const qsizetype mid = lo + (hi - lo) / 2;
-                    if (x + fm.horizontalAdvance(text.left(mid)) > right)
-                        hi = mid;
-                    else
-                        lo = mid + 1;
-                }
-                text.truncate(lo);
-                width = fm.horizontalAdvance(text);
-            }
-            painter.fillRect(x, y, width, h, ToQColor(highlighted ? m_crHlBk : m_crBk));
-            painter.setPen(ToQColor(highlighted ? m_crHlTxt : m_crTxt));
-            painter.drawText(x, y + fm.ascent(), text);
-            x += width;
-        };
-        std::size_t start = 0;
-        for (std::size_t esc = line.find(kEsc); esc != std::string_view::npos; esc = line.find(kEsc, start)) {
-            draw(line.substr(start, esc - start));
-            highlighted = !highlighted;
-            start = esc + 1;
-        }
-        const std::string_view last = line.substr(start);
-        draw(last.size() >= hidden ? last.substr(0, last.size() - hidden) : std::string_view());
+        // Segments between ESC bytes alternate, starting normal.
+        DrawPiece(painter, fm, line.substr(0, line.size() >= hidden ? line.size() - hidden : 0), false, -origin.x(),
+                  k * h + 1 - origin.y());
     }
 }
 
@@ -347,9 +318,14 @@ void CLinePane::PrintList(QPrinter& printer)
         paper.adjusted(margin, margin, -margin, -margin).intersected(printable).translated(-printable.topLeft());
     const int headingHeight = h + h / 2;
     const int linesPerPage = std::max(1, (body.height() - headingHeight) / h);
-    const std::size_t count = Lines().GetCount();
-    const int pages = std::max(1, static_cast<int>((count + static_cast<std::size_t>(linesPerPage) - 1) /
-                                                   static_cast<std::size_t>(linesPerPage)));
+
+    // Long lines continue on the next printed line, indented; pages hold
+    // printed lines.
+    const int indent = std::min(kPrintIndentChars * std::max(1, fm.averageCharWidth()), body.width() / 2);
+    const std::vector<PrintedLine> printed = WrapLines(
+        Lines(), HiddenTailBytes(), body.width(), indent,
+        [&fm](std::string_view bytes) { return fm.horizontalAdvance(FromCp932(bytes)); });
+    const int pages = PrintPageCount(printed.size(), linesPerPage);
     int fromPage = 1;
     int toPage = pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {  // chosen in the print dialog
@@ -373,11 +349,36 @@ void CLinePane::PrintList(QPrinter& printer)
         painter.drawText(body.right() + 1 - numberWidth, baseline, number);
         painter.drawLine(body.left(), body.top() + h + h / 4, body.right(), body.top() + h + h / 4);
 
-        // Line `first` at the top of the page's lines, as DrawLines places line k at k * h + 1 - origin.y.
-        const int first = (page - 1) * linesPerPage;
-        const QPoint origin(-body.left(), first * h + 1 - (body.top() + headingHeight));
-        DrawLines(painter, font, origin, first, linesPerPage, body.right() + 1);
+        const std::size_t first = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(linesPerPage);
+        for (std::size_t k = first; k < printed.size() && k < first + static_cast<std::size_t>(linesPerPage); ++k) {
+            const PrintedLine& piece = printed[k];
+            const std::string_view line = Lines().GetAt(piece.line);
+            const int y = body.top() + headingHeight + static_cast<int>(k - first) * h + 1;
+            DrawPiece(painter, fm, line.substr(piece.begin, piece.end - piece.begin), piece.highlighted,
+                      body.left() + (piece.continued ? indent : 0), y);
+        }
     }
+}
+
+void CLinePane::DrawPiece(QPainter& painter, const QFontMetrics& fm, std::string_view bytes, bool highlighted, int x,
+                          int y) const
+{
+    // Segments between ESC bytes, each switching the colour pair.
+    const auto draw = [&](std::string_view segment) {
+        const QString text = FromCp932(segment);
+        const int width = fm.horizontalAdvance(text);
+        painter.fillRect(x, y, width, fm.height(), ToQColor(highlighted ? m_crHlBk : m_crBk));
+        painter.setPen(ToQColor(highlighted ? m_crHlTxt : m_crTxt));
+        painter.drawText(x, y + fm.ascent(), text);
+        x += width;
+    };
+    std::size_t start = 0;
+    for (std::size_t esc = bytes.find(kEsc); esc != std::string_view::npos; esc = bytes.find(kEsc, start)) {
+        draw(bytes.substr(start, esc - start));
+        highlighted = !highlighted;
+        start = esc + 1;
+    }
+    draw(bytes.substr(start));
 }
 
 void CLinePane::OnPrint(bool preview)

@@ -8,14 +8,13 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 
-#include <climits>
-
 #include "document/PaneExtent.h"
 #include "document/TabrelDoc.h"
 #include "settings/ColorSetting.h"
 #include "settings/FontSetting.h"
 #include "view/CommandTarget.h"
 
+class QFontMetrics;
 class QPrinter;
 
 namespace tabrel {
@@ -59,8 +58,10 @@ public:
     /// Prints every line of the pane's list, page after page (the printer's
     /// page range when it has one), as the pane paints them, in the pane font
     /// at the printer's resolution: within margins of at least 15 mm, under a
-    /// heading of the document title and the page number, each line cut at
-    /// the right margin. An empty list prints one page with its heading.
+    /// heading of the document title and the page number. A line wider than
+    /// the page continues on the next printed line, indented by two average
+    /// characters; a page holds a fixed number of printed lines. An empty
+    /// list prints one page with its heading.
     void PrintList(QPrinter& printer);
 
 protected:
@@ -81,10 +82,11 @@ protected:
     bool IsLineVisible(std::size_t line) const;
 
     /// Draws lines [first, first + count) with line k at y = k * h + 1 - origin.y.
-    /// Nothing starts at or past x = `right`: a piece that crosses it is drawn
-    /// up to its first character past it, for the caller's clip to cut.
-    void DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count,
-                   int right = INT_MAX) const;
+    void DrawLines(QPainter& painter, const QFont& font, QPoint origin, int first, int count) const;
+    /// Draws `bytes` from (x, y), y the top of the line, starting in the
+    /// highlight colours when `highlighted`, each ESC byte switching them.
+    void DrawPiece(QPainter& painter, const QFontMetrics& fm, std::string_view bytes, bool highlighted, int x,
+                   int y) const;
     /// Width of the first `n` bytes of `line` as the painting draws them.
     int PrefixWidth(std::string_view line, std::size_t n) const;
 

@@ -29,6 +29,10 @@ public:
     /// the user pressed OK; `choice` then holds the font and colour chosen.
     virtual bool ChooseFont(CFontChoice& choice, QWidget* parent) = 0;
 
+    /// The find dialog over `parent`, showing `last` (the text found last).
+    /// The text to find, never empty, or nothing when cancelled.
+    virtual std::optional<QString> AskFindText(const QString& last, QWidget* parent) = 0;
+
     /// The settings dialog over `parent`, its refusal shown through `ui`.
     /// It stores what the user chose itself; every reader of those values
     /// reads them afresh, so the caller refreshes nothing.

@@ -1,7 +1,9 @@
 #include "view/TabrelView.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -19,6 +21,11 @@
 #include "view/QtText.h"
 
 namespace tabrel {
+
+namespace {
+// Average characters kept beside an occurrence scrolled into view across.
+constexpr int kFindRoomChars = 4;
+}  // namespace
 
 CTabrelView::CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent) : CLinePane(doc, host, parent) {}
 
@@ -49,6 +56,7 @@ void CTabrelView::FollowDocument(CTabrelDoc& doc)
         m_strTextKey = ReadingPositionKey(doc.GetTextPath());
         m_nKeptLine = RecallReadingPosition(m_strTextKey);
         m_nPendingLine = m_nKeptLine;
+        m_findMatch.reset();  // it marked a line of the old text
         ScrollToLine(0);  // a new text: its first line, whatever the old one showed
     }
     // The reading position once the whole text is there, unless the reader
@@ -69,15 +77,27 @@ bool CTabrelView::QueryCommand(int id, bool& enabled)
         enabled = GetDocument().CanOutputTextFile(true);
         return true;
     }
+    if (id == res::ID_EDIT_FIND || id == res::ID_EDIT_REPEAT) {
+        enabled = !Lines().IsEmpty();
+        return true;
+    }
     return CLinePane::QueryCommand(id, enabled);
 }
 
 void CTabrelView::RunCommand(int id)
 {
-    if (id != res::ID_TEXT_OUTPUT) {
+    if (id == res::ID_TEXT_OUTPUT)
+        OnTextOutput();
+    else if (id == res::ID_EDIT_FIND)
+        OnEditFind();
+    else if (id == res::ID_EDIT_REPEAT)
+        OnEditRepeat();
+    else
         CLinePane::RunCommand(id);
-        return;
-    }
+}
+
+void CTabrelView::OnTextOutput()
+{
     // The text lines to a file the user chooses, in the encoding the text
     // was read in; never over a text being read.
     CTabrelDoc& doc = GetDocument();
@@ -86,6 +106,110 @@ void CTabrelView::RunCommand(int id)
     const std::shared_ptr<CTabrelDoc> keepDoc = doc.weak_from_this().lock();  // the window may close meanwhile
     SaveDocument(doc, SaveContent::Text, {}, m_host.OpenTextPaths(),
                  [this](const std::string& proposed) { return m_host.ChooseSaveFile(proposed); });
+}
+
+void CTabrelView::OnEditFind()
+{
+    const QPointer<CTabrelView> self(this);
+    const std::optional<QString> text = m_host.Dialogs().AskFindText(m_strFind, window());
+    if (!text || !self)
+        return;
+    m_strFind = *text;
+    FindNextOccurrence();
+}
+
+void CTabrelView::OnEditRepeat()
+{
+    if (m_strFind.isEmpty())
+        OnEditFind();
+    else
+        FindNextOccurrence();
+}
+
+void CTabrelView::FindNextOccurrence()
+{
+    IUiServices& ui = GetDocument().GetUi();
+    std::size_t replaced = 0;
+    const std::string needle = Utf8ToCp932(m_strFind.toStdString(), &replaced);
+    FindResult found;
+    if (replaced == 0) {  // a character code page 932 lacks occurs in no text
+        std::size_t line = static_cast<std::size_t>(std::max(0, GetScrollPosition().y()) / LineHeight());
+        std::size_t from = 0;
+        if (m_findMatch && IsLineVisible(m_findMatch->line)) {
+            line = m_findMatch->line;
+            from = m_findMatch->end;
+        }
+        found = FindNext(Lines(), needle, line, from);
+    }
+    if (!found.match) {
+        m_findMatch.reset();
+        viewport()->update();
+        ui.Beep();
+        ui.ShowStatus(LoadQString(res::IDS_FIND_NOT_FOUND).arg(m_strFind).toStdString());
+        return;
+    }
+    ui.ShowStatus(found.wrapped ? res::LoadString(res::IDS_FIND_WRAPPED) : std::string_view());
+    m_findMatch = found.match;
+    ScrollToFindMatch();
+    viewport()->update();
+}
+
+void CTabrelView::ScrollToFindMatch()
+{
+    if (!IsLineVisible(m_findMatch->line))
+        ScrollToLine(m_findMatch->line);
+    // Across: the whole occurrence with a few characters of room beside it,
+    // its start when it is wider than the pane.
+    const std::string_view line = Lines().GetAt(m_findMatch->line);
+    const int left = PrefixWidth(line, m_findMatch->begin);
+    const int right = PrefixWidth(line, m_findMatch->end);
+    const int room = kFindRoomChars * AveCharWidth();
+    QScrollBar* hbar = horizontalScrollBar();
+    int value = hbar->value();
+    if (right > value + viewport()->width())
+        value = right + room - viewport()->width();
+    if (left < value)
+        value = left - room;
+    hbar->setValue(std::max(0, value));
+}
+
+void CTabrelView::ClearFindMatch()
+{
+    if (!m_findMatch)
+        return;
+    m_findMatch.reset();
+    viewport()->update();
+}
+
+QRect CTabrelView::FindMatchRect() const
+{
+    if (!m_findMatch || m_findMatch->line >= Lines().GetCount())
+        return {};
+    const std::string_view line = Lines().GetAt(m_findMatch->line);
+    if (m_findMatch->end > line.size())
+        return {};
+    const QPoint origin = GetScrollPosition();
+    const int left = PrefixWidth(line, m_findMatch->begin);
+    const int h = LineHeight();
+    return QRect(left - origin.x(), static_cast<int>(m_findMatch->line) * h + 1 - origin.y(),
+                 PrefixWidth(line, m_findMatch->end) - left, h);
+}
+
+void CTabrelView::paintEvent(QPaintEvent* event)
+{
+    CLinePane::paintEvent(event);
+    const QRect rect = FindMatchRect();
+    if (rect.isEmpty())
+        return;
+    // The occurrence again, over a rectangle in the selection colours
+    // (it holds no ESC byte: the text found has none).
+    const std::string_view line = Lines().GetAt(m_findMatch->line);
+    QPainter painter(viewport());
+    painter.fillRect(rect, palette().color(QPalette::Highlight));
+    painter.setFont(GetPaneFont());
+    painter.setPen(palette().color(QPalette::HighlightedText));
+    painter.drawText(rect.left(), rect.top() + QFontMetrics(GetPaneFont()).ascent(),
+                     FromCp932(line.substr(m_findMatch->begin, m_findMatch->end - m_findMatch->begin)));
 }
 
 std::optional<CTabrelView::Hit> CTabrelView::HitTest(QPoint point) const
@@ -116,6 +240,7 @@ void CTabrelView::Picking(Pick pick)
 {
     if (m_bPicking)
         return;  // a look-up is running: this double-click is ignored
+    ClearFindMatch();
     m_bPicking = true;
     QPointer<CTabrelView> self(this);
     pick();

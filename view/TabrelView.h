@@ -3,13 +3,17 @@
 // the word under the pointer and looks it up, at once or through the manual
 // word dialog, as the profile sets each mouse button. A newly loaded text
 // shows from the line the reader left it at (its reading position), else
-// from its first line, fully left.
+// from its first line, fully left. Find (Ctrl+F, F3 for the next) brings an
+// occurrence of a text into view and marks it.
+
+#include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "document/TextFind.h"
 #include "view/LinePane.h"
 
 namespace tabrel {
@@ -44,13 +48,26 @@ public:
     void SaveReadingPosition();
     /// Puts line `line` at the top, as near as the text allows.
     void ShowFromLine(std::size_t line) { ScrollToLine(line); }
+    /// The occurrence the last find brought into view, marked in the
+    /// selection colours until the next find, a pick or a new text.
+    const std::optional<TextMatch>& GetFindMatch() const { return m_findMatch; }
+    /// Where that occurrence is drawn in the viewport; empty without one.
+    QRect FindMatchRect() const;
 
 protected:
     const CExStringList& Lines() const override { return GetDocument().GetTextList(); }
     const char* PaneFontPrefix() const override { return profile::kTextPanePrefix; }
     void FollowDocument(CTabrelDoc& doc) override;
 
+    void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    /// Text file output: the text lines to a file the user chooses.
+    void OnTextOutput();
+    /// Find: asks for the text, then finds it.
+    void OnEditFind();
+    /// Find next: the text asked for last, or asks when there is none.
+    void OnEditRepeat();
 
     void OnLButtonDblClk(QPoint point);
     void OnRButtonDblClk(QPoint point);
@@ -62,11 +79,20 @@ private:
     template <typename Pick>
     void Picking(Pick pick);
 
+    // Finds m_strFind from the marked occurrence while it is in sight, else
+    // from the first visible line, going on from the top after the last line.
+    void FindNextOccurrence();
+    // Scrolls the marked occurrence into view, across too.
+    void ScrollToFindMatch();
+    void ClearFindMatch();
+
     bool m_bPicking = false;
     std::uint64_t m_nTextSerial = 0;  // the text this pane has shown from its start (0: none yet)
     std::string m_strTextKey;         // its reading-position key; empty: no text file
     std::optional<std::uint64_t> m_nPendingLine;  // its reading position, once the load has ended
     std::optional<std::uint64_t> m_nKeptLine;     // the line last kept or recalled for it
+    QString m_strFind;                            // the text asked for last
+    std::optional<TextMatch> m_findMatch;         // the occurrence found last
 };
 
 }  // namespace tabrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -9,6 +10,10 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "ByteString.h"
 #include "IndexFixture.h"
@@ -409,6 +414,64 @@ TEST(IndexBuilder, RemovesIndexFilesOfAnEarlierBuild)
         dir.Write(name, "old");
     ASSERT_EQ(Build(dir, {{"\x1b" "cat\x1b\n"}}).status, IndexBuildStatus::Ok);
     EXPECT_EQ(FileNames(dir, "index"), (std::set<std::string>{"$$TMP$$.c", "$$TMP$$.z.bak", "kplindex.ini"}));
+}
+
+// A build killed while it writes kplindex.ini (here by the file-size limit,
+// whose signal ends the process in the middle of the write) leaves its
+// temporary file. The next build leaves one that may still be a running
+// build's alone and removes it once it is older than that can be; files and
+// folders of other names stay.
+TEST(IndexBuilder, RemovesTheTemporaryIniOfAKilledBuild)
+{
+    TempDir dir;
+    ASSERT_EQ(Build(dir, {{"\x1b" "cat\x1b\n"}}).status, IndexBuildStatus::Ok);
+    const std::string dict = dir.File("dict0.txt");
+    const std::set<std::string> published = FileNames(dir, "index");
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The index file (53 bytes) fits; kplindex.ini, naming paths, does not.
+        const rlimit size{64, 64};
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        std::signal(SIGXFSZ, SIG_DFL);
+        BuildIndexDirectory(dir.File("index"), std::vector<std::string>{dict}, {});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the build was not killed: " << status;
+    std::vector<std::string> temps;
+    for (const std::string& name : FileNames(dir, "index")) {
+        if (!published.count(name))
+            temps.push_back(name);
+    }
+    ASSERT_EQ(temps.size(), 1u);
+    const std::string leftover = temps[0];
+    EXPECT_TRUE(leftover.starts_with(".kplindex.ini.") && leftover.size() == 20) << leftover;
+
+    // Old files and a folder of names like it that the builder does not make.
+    const auto old = fs::file_time_type::clock::now() - 2 * kLeftoverAge;
+    const std::vector<std::string> others{".kplindex.ini.bak", ".kplindex.ini.ABCDE", ".kplindex.ini.ABCDEFG",
+                                          "kplindex.ini.ABCDEF", ".kplindex.ini.ABC-EF", ".KPLINDEX.INI.ABCDEF"};
+    for (const std::string& name : others)
+        fs::last_write_time(dir.Write("index/" + name, "other"), old);
+    fs::create_directory(dir.File("index/.kplindex.ini.folder"));
+    fs::last_write_time(dir.File("index/.kplindex.ini.folder"), old);
+
+    // Written just now: it may be another build's, which is publishing.
+    ASSERT_EQ(Build(dir, {{"\x1b" "cat\x1b\n"}}).status, IndexBuildStatus::Ok);
+    EXPECT_TRUE(fs::exists(dir.File("index/" + leftover)));
+
+    fs::last_write_time(dir.File("index/" + leftover), old);
+    ASSERT_EQ(Build(dir, {{"\x1b" "cat\x1b\n"}}).status, IndexBuildStatus::Ok);
+    std::set<std::string> expected = published;
+    expected.insert(others.begin(), others.end());
+    expected.insert(".kplindex.ini.folder");
+    EXPECT_EQ(FileNames(dir, "index"), expected);
+    EXPECT_EQ(Generations(dir, "index").size(), 1u);
 }
 
 TEST(IndexBuilder, RefusesBadInputAndLeavesTheIndexAlone)

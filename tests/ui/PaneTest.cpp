@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 
@@ -116,14 +117,37 @@ std::pair<int, int> RedRows(const QImage& image)
     return {first, last};
 }
 
+// A word as pdftotext places it (points).
+struct PrintedWord {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
 // One page of a PDF as pdftotext reads it: its words joined by spaces, the
 // numbers after each word "line", and where the words lie (points).
 struct PrintedPage {
     QString text;
     std::vector<int> lines;
+    std::vector<PrintedWord> words;
     double width = 0, height = 0;
     double minX = 1e9, minY = 1e9, maxX = 0, maxY = 0;
     double charHeight = 0;  // height of the first word "line"
+
+    // The printed lines: the words of each row, top to bottom, the heading first.
+    std::vector<std::vector<PrintedWord>> Rows() const
+    {
+        std::vector<std::vector<PrintedWord>> rows;
+        for (const PrintedWord& w : words) {
+            auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const auto& r) { return std::abs(r.front().yMin - w.yMin) < 1; });
+            if (row == rows.end())
+                rows.push_back({w});
+            else
+                row->push_back(w);
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.front().yMin < b.front().yMin; });
+        return rows;
+    }
 };
 
 // Prints `pane`'s list to the PDF `path` (pages `from` to `to`, or all with
@@ -160,6 +184,8 @@ std::vector<PrintedPage> PrintToPdf(CLinePane& pane, const std::string& path, in
         for (const QRegularExpressionMatch& m : wordRe.globalMatch(part)) {
             const QString word = m.captured(5);
             words << word;
+            page.words.push_back({word, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                  m.captured(4).toDouble()});
             page.minX = std::min(page.minX, m.captured(1).toDouble());
             page.minY = std::min(page.minY, m.captured(2).toDouble());
             page.maxX = std::max(page.maxX, m.captured(3).toDouble());
@@ -174,6 +200,19 @@ std::vector<PrintedPage> PrintToPdf(CLinePane& pane, const std::string& path, in
         pages.push_back(std::move(page));
     }
     return pages;
+}
+
+// The words below the headings of all pages, row after row, joined by spaces.
+QString BodyText(const std::vector<PrintedPage>& pages)
+{
+    QStringList words;
+    for (const PrintedPage& page : pages) {
+        const auto rows = page.Rows();
+        for (std::size_t r = 1; r < rows.size(); ++r)
+            for (const PrintedWord& w : rows[r])
+                words << w.text;
+    }
+    return QLatin1Char(' ') + words.join(QLatin1Char(' ')) + QLatin1Char(' ');
 }
 
 // Turns the wheel by `notches` notches over the pane (negative: towards the end).
@@ -656,15 +695,18 @@ private slots:
         QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
         const std::vector<PrintedPage> pages = PrintToPdf(*rig.text, TABREL_ARTEFACT_DIR "/print-list.pdf", 0, 0);
         QVERIFY(pages.size() > 2);
-        // Every line once, in order, page after page, all pages full but the last.
+        // Every line once, in order, page after page, all pages full of
+        // printed lines (the long line takes several) but the last.
         const std::size_t perPage = pages[0].lines.size();
         QVERIFY(perPage > 0);
-        QCOMPARE(pages.size(), (kLines + perPage - 1) / perPage);
+        QCOMPARE(pages[0].Rows().size(), perPage + 1);  // and the heading
+        std::size_t rows = 0;
         std::vector<int> printed;
         for (std::size_t p = 0; p < pages.size(); ++p) {
             const PrintedPage& page = pages[p];
+            rows += page.Rows().size() - 1;
             if (p + 1 < pages.size())
-                QCOMPARE(page.lines.size(), perPage);
+                QCOMPARE(page.Rows().size(), perPage + 1);
             printed.insert(printed.end(), page.lines.begin(), page.lines.end());
             // The heading: the title and "page / pages".
             const QString number = QStringLiteral(" %1 / %2 ").arg(p + 1).arg(pages.size());
@@ -681,13 +723,19 @@ private slots:
         std::vector<int> expected(kLines);
         std::iota(expected.begin(), expected.end(), 0);
         QCOMPARE(printed, expected);
+        QVERIFY(rows > kLines);
+        QCOMPARE(pages.size(), (rows + perPage - 1) / perPage);
         const QString all = pages.front().text + pages.back().text + pages[250 / perPage].text + pages[100 / perPage].text;
         QVERIFY(pages.front().text.contains(QStringLiteral("line 0 first")));
         QVERIFY(pages.back().text.contains(QStringLiteral("line 499 last")));
         QVERIFY(pages[250 / perPage].text.contains(QStringLiteral("line 250 marked")));  // the markers are not printed
         QVERIFY(!all.contains(QLatin1Char('\x1b')));
-        QVERIFY(!all.contains(QStringLiteral("TAILWORD")));  // cut, not wrapped
-        QVERIFY(pages[100 / perPage].text.contains(QStringLiteral("line 100 xxx")));
+        // The long line goes on below, whole, before the next line.
+        const QString body = BodyText(pages);
+        static const QRegularExpression wrapped(QStringLiteral(" line 100 (x+ )+TAILWORD line 101 "));
+        const QRegularExpressionMatch m = wrapped.match(body);
+        QVERIFY2(m.hasMatch(), qPrintable(body.mid(body.indexOf(QStringLiteral(" line 100 ")), 600)));
+        QCOMPARE(m.captured().count(QLatin1Char('x')), 400);
 
         // The pane font, scaled from the screen to the printer: its height in points.
         const double expectedPoints = rig.text->GetPaneFont().pixelSize() * 72.0 / rig.text->logicalDpiY();
@@ -700,6 +748,100 @@ private slots:
         QVERIFY(range[0].text.contains(QStringLiteral(" 2 / %1 ").arg(pages.size())));
         QCOMPARE(range[0].lines, pages[1].lines);
         QCOMPARE(range[1].lines, pages[2].lines);
+    }
+
+    void printingWrapsLongLinesIndentedAndLosesNothing()
+    {
+        PaneRig rig;  // highlighted stretches on red
+        rig.doc->SetTitle("wrap.txt");
+        std::string words = "first";
+        for (int i = 10; i < 50; ++i)
+            words += " word" + std::to_string(i);
+        std::string kana = "third ";
+        for (int i = 0; i < 150; ++i)
+            kana += "\x82\xA0";  // あ
+        std::string marked = "fourth \x1b";
+        for (int i = 10; i < 40; ++i)
+            marked += "hl" + std::to_string(i) + " ";
+        marked += "\x1b plain";
+        const std::vector<std::string> lines{words, "second " + std::string(300, 'y') + "END", kana, marked, "fifth"};
+        for (const std::string& line : lines)
+            rig.doc->AppendTextLine(line);
+        rig.doc->UpdateAllViews();
+        QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
+        const std::string pdf = TABREL_ARTEFACT_DIR "/print-wrap.pdf";
+        const std::vector<PrintedPage> pages = PrintToPdf(*rig.text, pdf, 0, 0);
+        QCOMPARE(pages.size(), std::size_t{1});
+        const PrintedPage& page = pages[0];
+
+        // Everything is printed, in order; the spaces at the breaks aside.
+        QString expected;
+        for (const std::string& line : lines)
+            expected += FromCp932(line);
+        expected.remove(QLatin1Char(' ')).remove(QLatin1Char('\x1b'));
+        QString body = BodyText(pages);
+        QCOMPARE(body.remove(QLatin1Char(' ')), expected);
+        // Breaks fall between words where there are spaces.
+        for (int i = 10; i < 50; ++i)
+            QVERIFY2(BodyText(pages).contains(QStringLiteral(" word%1 ").arg(i)), qPrintable(QString::number(i)));
+
+        // Each line starts at the margin and goes on indented, within the margins.
+        const auto rows = page.Rows();
+        const double left = rows[1].front().xMin;
+        const double margin = 15 / 25.4 * 72;
+        std::vector<int> rowsOfLine;
+        std::vector<std::pair<double, double>> markedRows, plainRows;  // y ranges
+        double indent = -1;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const PrintedWord& first = rows[r].front();
+            QVERIFY2(rows[r].back().xMax <= page.width - margin + 1, qPrintable(first.text));
+            static const QStringList starts{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"),
+                                            QStringLiteral("fourth"), QStringLiteral("fifth")};
+            if (starts.contains(first.text)) {
+                QVERIFY2(std::abs(first.xMin - left) < 0.5, qPrintable(first.text));
+                rowsOfLine.push_back(1);
+            } else {
+                if (indent < 0)
+                    indent = first.xMin - left;
+                QVERIFY2(std::abs(first.xMin - left - indent) < 0.5, qPrintable(first.text));
+                QVERIFY(!rowsOfLine.empty());
+                ++rowsOfLine.back();
+            }
+            (rowsOfLine.size() == 4 && rowsOfLine.back() > 1 ? markedRows : plainRows)
+                .emplace_back(first.yMin, first.yMax);
+        }
+        // Two average characters: about the height of a line.
+        const double charHeight = rows[1].front().yMax - rows[1].front().yMin;
+        QVERIFY2(indent > charHeight / 2 && indent < charHeight * 1.5,
+                 qPrintable(QStringLiteral("%1 pt for a line of %2 pt").arg(indent).arg(charHeight)));
+        QCOMPARE(rowsOfLine.size(), lines.size());
+        for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+            QVERIFY2(rowsOfLine[k] > 1, qPrintable(QStringLiteral("line %1 was not wrapped").arg(k)));
+        QCOMPARE(rowsOfLine.back(), 1);
+
+        // The highlight goes on past the breaks of the marked line, and only there.
+        QVERIFY(!markedRows.empty());
+        TempDir out;
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), FromPath(pdf),
+                                                  FromPath(out.File("page"))});
+        QVERIFY(render.waitForFinished(60000));
+        const QImage image = QImage(FromPath(out.File("page.png"))).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        const auto hasRed = [&](std::pair<double, double> y) {
+            for (int py = qRound(y.first) + 1; py < qRound(y.second) - 1; ++py)
+                for (int px = 0; px < image.width(); ++px)
+                    if (image.pixel(px, py) == kRed)
+                        return true;
+            return false;
+        };
+        for (const auto& y : markedRows)
+            QVERIFY2(hasRed(y), qPrintable(QStringLiteral("row at %1").arg(y.first)));
+        std::size_t plainWithRed = 0;
+        for (const auto& y : plainRows)
+            plainWithRed += hasRed(y) ? 1 : 0;
+        QCOMPARE(plainWithRed, std::size_t{1});  // the marked line's first row, from its marker on
     }
 };
 

@@ -142,7 +142,7 @@ private slots:
             "  名前を付けて保存(&A)...", "  -", "  印刷(&P)...\tCtrl+P", "  印刷プレビュー(&V)", "  プリンタの設定(&R)...",
             "  -", "  終了(&X)",
             "[編集(&E)]", "  アンドゥ(&U)\tCtrl+Z", "  -", "  切り取り(&T)\tCtrl+X", "  コピー(&C)\tCtrl+C",
-            "  貼り付け(&P)\tCtrl+V",
+            "  貼り付け(&P)\tCtrl+V", "  -", "  検索(&F)...\tCtrl+F",
             "[ｵﾌﾟｼｮﾝ]", "  ﾌｫﾝﾄ", "  [色指定]", "    文字色", "    背景色", "  設定",
             "[おまけ]", "  ﾃｷｽﾄﾌｧｲﾙ出力", "  短文翻訳支援",
             "[表示(&V)]", "  ツールバー(&T)", "  ステータス バー(&S)",
@@ -198,13 +198,16 @@ private slots:
               {{ID_FILE_CLOSE, true}, {ID_FILE_SAVE, true}, {ID_FILE_SAVE_AS, true}, {ID_WINDOW_NEW, true},
                {ID_WINDOW_CASCADE, true}, {ID_WINDOW_TILE_HORZ, true}, {ID_WINDOW_ARRANGE, true},
                {ID_NEXT_PANE, true}, {ID_EDIT_COPY, false}, {ID_TEXT_OUTPUT, false},
-               {ID_FILE_MRU_FILE1, false}});
+               {ID_FILE_MRU_FILE1, false}, {ID_EDIT_FIND, false}, {ID_EDIT_REPEAT, false}});
 
         CTabrelDoc& doc = rig.Frame()->GetDocument();
         doc.AppendTextLine("some text");
-        check("text lines, dictionary pane active", {{ID_TEXT_OUTPUT, false}});
+        // Find searches the text from either pane.
+        check("text lines, dictionary pane active",
+              {{ID_TEXT_OUTPUT, false}, {ID_EDIT_FIND, true}, {ID_EDIT_REPEAT, true}});
         rig.Frame()->SetActiveView(rig.Frame()->GetTextView());
-        check("text lines, text pane active", {{ID_TEXT_OUTPUT, true}, {ID_EDIT_COPY, false}});
+        check("text lines, text pane active",
+              {{ID_TEXT_OUTPUT, true}, {ID_EDIT_COPY, false}, {ID_EDIT_FIND, true}, {ID_EDIT_REPEAT, true}});
         doc.AppendResultLine("result\r\n");
         check("results, text pane active", {{ID_EDIT_COPY, true}});
         rig.Frame()->SetActiveView(rig.Frame()->GetDicView());
@@ -218,7 +221,8 @@ private slots:
         check("no document window",
               {{ID_FILE_CLOSE, false}, {ID_FILE_SAVE, false}, {ID_FILE_SAVE_AS, false}, {ID_EDIT_COPY, false},
                {ID_FILE_PRINT, false}, {ID_FILE_PRINT_PREVIEW, false}, {ID_WINDOW_NEW, false},
-               {ID_WINDOW_CASCADE, false}, {ID_TEXT_OUTPUT, false}, {ID_NEXT_PANE, false}});
+               {ID_WINDOW_CASCADE, false}, {ID_TEXT_OUTPUT, false}, {ID_NEXT_PANE, false},
+               {ID_EDIT_FIND, false}, {ID_EDIT_REPEAT, false}});
         check("always, without a window", always);
     }
 
