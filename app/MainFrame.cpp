@@ -130,8 +130,12 @@ void CMainFrame::SaveLayout()
         WriteIfChanged(kHeight, size.height());
     }
     WriteIfChanged(kMaximized, isMaximized() ? 1 : 0);
-    if (const CSplitFrame* frame = GetActiveFrame())
+    if (const CSplitFrame* frame = GetActiveFrame()) {
         WriteIfChanged(kDocMaximized, frame->GetSubWindow()->isMaximized() ? 1 : 0);
+        // The split the reader last looked at, dragged or not.
+        if (frame->GetTextShare() > 0)
+            m_textShare = frame->GetTextShare();
+    }
     if (m_textShare) {
         const int share = static_cast<int>(std::lround(*m_textShare * kTextPaneShareScale));
         WriteIfChanged(kTextPaneShare, std::clamp(share, 1, kTextPaneShareScale - 1));
@@ -308,6 +312,8 @@ void CMainFrame::AddFrame(CSplitFrame* frame)
     PrepareSystemMenu(sub);
     frame->SetSubWindow(sub);
     connect(frame, &CSplitFrame::ActiveViewChanged, this, &CMainFrame::UpdateCommandStates);
+    // Maximising or restoring a window changes who shows its title.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::UpdateFrameState);
     // A split the user sets is the one later windows, and the next run, start with.
     connect(frame, &CSplitFrame::TextShareChosen, this, [this](double share) { m_textShare = share; });
     if (m_textShare && frame->GetTextShare() <= 0)
@@ -420,10 +426,14 @@ void CMainFrame::UpdateFrameState()
         for (QMenu* menu : mainMenu ? m_mainMenu : m_documentMenu)
             menuBar()->addMenu(menu);
     }
+    // A maximised document window adds " - [its title]" to this caption
+    // itself, so the caption names it only while it is not maximised.
     QString caption = LoadQString(IDS_MAINFRAME);
-    if (CSplitFrame* frame = GetActiveFrame())
+    const CSplitFrame* frame = GetActiveFrame();
+    if (frame && !(frame->GetSubWindow() && frame->GetSubWindow()->isMaximized()))
         caption += QLatin1String(" - ") + frame->windowTitle();
-    setWindowTitle(caption);
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
 }
 
 QList<QMenu*> CMainFrame::CurrentMenus() const

@@ -137,6 +137,19 @@ private slots:
         QVERIFY(TextShare(frame) < CSplitFrame::kMaxFirstTextShare + 0.01);
     }
 
+    // The split the reader last saw comes back, whether or not it was dragged.
+    void anUndraggedSplitIsRememberedToo()
+    {
+        AppRig rig;
+        rig.Main()->resize(1000, 700);
+        rig.Frame()->GetSubWindow()->showMaximized();
+        QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
+        const double share = TextShare(rig.Frame());
+        Restart(rig);
+        QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
+        QVERIFY2(std::abs(TextShare(rig.Frame()) - share) < 0.01, qPrintable(QString::number(TextShare(rig.Frame()))));
+    }
+
     void restartRestoresTheLayout()
     {
         AppRig rig;

@@ -486,6 +486,13 @@ private slots:
              {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:2")},
             {"Save As", [&] { saveAs("results.txt"); },
              {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:2")},
+            // Maximised, the window's title goes in brackets after the
+            // application's, once.
+            {"the second window maximised", [&] { rig.Main()->GetFrames().back()->GetSubWindow()->showMaximized(); },
+             {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")},
+             QStringLiteral("Tabrel - [alice.txt:2]")},
+            {"and restored", [&] { rig.Main()->GetFrames().back()->GetSubWindow()->showNormal(); },
+             {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:2")},
             {"the first window active",
              [&] { rig.Main()->GetMdiArea()->setActiveSubWindow(rig.Main()->GetFrames().front()->GetSubWindow()); },
              {QStringLiteral("alice.txt:1"), QStringLiteral("alice.txt:2")}, QStringLiteral("Tabrel - alice.txt:1")},
