@@ -141,10 +141,14 @@ private slots:
     void anUndraggedSplitIsRememberedToo()
     {
         AppRig rig;
+        QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
+        // Laid out in a small window, then maximised in a larger one: the
+        // share of the first layout stays.
         rig.Main()->resize(1000, 700);
         rig.Frame()->GetSubWindow()->showMaximized();
-        QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
+        QTRY_VERIFY(rig.Frame()->GetSubWindow()->width() > 900);
         const double share = TextShare(rig.Frame());
+        QVERIFY(share > 1.2 * CSplitFrame::kTextPaneWidth / 1000.0);
         Restart(rig);
         QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
         QVERIFY2(std::abs(TextShare(rig.Frame()) - share) < 0.01, qPrintable(QString::number(TextShare(rig.Frame()))));
