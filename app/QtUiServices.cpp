@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <chrono>
 
@@ -15,8 +16,15 @@ namespace tabrel {
 
 void CQtUiServices::MessageBox(std::string_view text)
 {
-    QMessageBox::information(QApplication::activeWindow(), LoadQString(res::IDS_APP_TITLE), FromUtf8(text),
-                             QMessageBox::Ok);
+    // The title as caption, no icon, one OK button showing its text only
+    // (the style would give the standard button an icon of its own).
+    QMessageBox box(QMessageBox::NoIcon, LoadQString(res::IDS_APP_TITLE), FromUtf8(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setIcon(QIcon());
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
 }
 
 void CQtUiServices::Beep()

@@ -70,7 +70,10 @@ void BuildDialogInto(QDialog* dialog, const res::DialogTemplate& tmpl)
         case res::DialogControl::DefPushButton:
         case res::DialogControl::PushButton: {
             auto* button = new QPushButton(text, dialog);
-            button->setAutoDefault(false);
+            // Enter presses the push button that has the focus; the default
+            // button only while no push button has it (focus on an edit, a
+            // check box or a list). Space presses the focused button as well.
+            button->setAutoDefault(true);
             button->setDefault(c.kind == res::DialogControl::DefPushButton);
             if (c.id == res::IDOK)
                 QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);

@@ -339,7 +339,7 @@ private slots:
         QLineEdit* edit = dialog.Edit();
         QCOMPARE(edit->text(), tree.RootText());
         QCOMPARE(Entries(dialog.DirList()),
-                 Q({"[..]", "[MiXed]", "[a dir]", "[link]", "[locked]", "[" + kJapanese + "]"}));
+                 Q({"[..]", "[a dir]", "[link]", "[locked]", "[MiXed]", "[" + kJapanese + "]"}));  // case aside
         QCOMPARE(Entries(dialog.FileList()), QStringList{QStringLiteral("file one.txt")});
         QCOMPARE(Entries(dialog.DriveList()).mid(0, 2), (QStringList{QStringLiteral("[-/-]"), QStringLiteral("[-ﾎｰﾑ-]")}));
 
