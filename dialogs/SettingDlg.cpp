@@ -84,7 +84,7 @@ void CSettingDlg::OnModeClicked(ModeBox box, bool checked)
 void CSettingDlg::OnBrowse(PathEdit& target)
 {
     UpdateModel();  // text typed into the edit is where the chooser starts
-    CSelDirDlg chooser;
+    CSelDirDlg chooser(this);  // over this dialog
     chooser.m_strDir = target.Read();
     if (chooser.exec() != QDialog::Accepted)
         return;

@@ -88,28 +88,46 @@ std::vector<CSelDirPlace> CSelDirModel::MakePlaces(std::string_view home, std::v
     if (!homeDir.empty() && homeDir != "/")
         places.push_back({homeDir, std::string(res::LoadString(res::IDS_SELDIR_HOME))});
 
-    for (CSelDirPlace& v : volumes)
-        v.path = NormalizeDirPath(v.path);
+    std::vector<CSelDirPlace> kept;
     for (CSelDirPlace& v : volumes) {
-        if (v.name.empty())
-            v.name = v.path;
+        v.path = NormalizeDirPath(v.path);
+        std::error_code ec;
+        if (v.path.empty() || !fs::is_directory(v.path, ec))
+            continue;  // a file mounted over a file, or a volume that went away
+        const auto samePath = [&](const CSelDirPlace& p) { return p.path == v.path; };
+        if (std::any_of(places.begin(), places.end(), samePath) || std::any_of(kept.begin(), kept.end(), samePath))
+            continue;
+        kept.push_back(std::move(v));
+    }
+
+    // A volume without a name of its own goes by its last folder, as file
+    // managers name it ("/mnt/backup/" is "backup"), or by its whole path
+    // where that would give two places one name.
+    const auto lastFolder = [](const std::string& path) {
+        const std::string_view p(path.data(), path.size() - 1);  // without the trailing "/"
+        return std::string(p.substr(p.find_last_of('/') + 1));
+    };
+    std::vector<std::string> names;  // the fixed places' and every volume's, as named so far
+    for (const CSelDirPlace& p : places)
+        names.push_back(p.name);
+    for (const CSelDirPlace& v : kept)
+        names.push_back(v.name.empty() ? lastFolder(v.path) : v.name);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        CSelDirPlace& v = kept[i];
+        if (!v.name.empty())
+            continue;
+        const std::string& name = names[places.size() + i];
+        const bool unique = !name.empty() && std::count(names.begin(), names.end(), name) == 1;
+        v.name = unique ? name : v.path;
     }
     // By the name shown, as the folders are; the same name by path.
-    std::sort(volumes.begin(), volumes.end(), [](const CSelDirPlace& a, const CSelDirPlace& b) {
+    std::sort(kept.begin(), kept.end(), [](const CSelDirPlace& a, const CSelDirPlace& b) {
         if (a.name != b.name)
             return NameBefore(a.name, b.name);
         return a.path < b.path;
     });
-    for (CSelDirPlace& v : volumes) {
-        std::error_code ec;
-        if (v.path.empty() || !fs::is_directory(v.path, ec))
-            continue;  // a file mounted over a file, or a volume that went away
-        const bool listed = std::any_of(places.begin(), places.end(),
-                                        [&](const CSelDirPlace& p) { return p.path == v.path; });
-        if (listed)
-            continue;
+    for (CSelDirPlace& v : kept)
         places.push_back(std::move(v));
-    }
     return places;
 }
 

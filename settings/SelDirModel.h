@@ -24,8 +24,9 @@ class CSelDirModel {
 public:
     /// The places of the "drive" list: the root "/", the home folder
     /// `home` (left out when empty or "/"), then each of `volumes` that is a
-    /// folder and not yet listed, sorted by name (NameBefore; a volume
-    /// without a name is named by its path). Paths are given "/" at the end.
+    /// folder and not yet listed, sorted by name (NameBefore). A volume
+    /// without a name is named by its last folder, or by its whole path
+    /// where that name is another place's too. Paths are given "/" at the end.
     static std::vector<CSelDirPlace> MakePlaces(std::string_view home, std::vector<CSelDirPlace> volumes);
 
     explicit CSelDirModel(std::vector<CSelDirPlace> places) : m_places(std::move(places)) {}

@@ -238,6 +238,7 @@ TEST(SelDirModel, UnreadableFolderShowsOnlyTheWayBack)
 TEST(SelDirModel, PlacesAndTheirEntries)
 {
     Tree tree;
+    tree.tmp.Write("other/empty/x", "");
     struct Case {
         const char* what;
         std::string home;
@@ -257,14 +258,22 @@ TEST(SelDirModel, PlacesAndTheirEntries)
           {tree.root + "MiXed/", ""},
           {tree.root + "absent", "gone"},
           {tree.root + "link", "backup"},
+          {tree.root + "link/", "twice"},
           {tree.root + kLong, "Archive"}},
-         {"/", tree.root, tree.Dir("MiXed"), tree.Dir(kLong), tree.Dir("link"), tree.Dir(kJapanese)},
-         {"[-/-]", "[-ﾎｰﾑ-]", "[-" + tree.Dir("MiXed") + "-]", "[-Archive-]", "[-backup-]", "[-DICT-]"}},
+         {"/", tree.root, tree.Dir(kLong), tree.Dir("link"), tree.Dir(kJapanese), tree.Dir("MiXed")},
+         {"[-/-]", "[-ﾎｰﾑ-]", "[-Archive-]", "[-backup-]", "[-DICT-]", "[-MiXed-]"}},
         {"the same name: by path",
          "",
          {{tree.root + "link", "disk"}, {tree.root + "MiXed", "disk"}, {tree.root + kLong, "Disk"}},
          {"/", tree.Dir(kLong), tree.Dir("MiXed"), tree.Dir("link")},
          {"[-/-]", "[-Disk-]", "[-disk-]", "[-disk-]"}},
+        {"no name: the last folder, or the whole path where another place has that name",
+         "",
+         {{tree.Dir(kLong + "/empty"), ""}, {tree.Dir("other/empty"), ""}, {tree.Dir("MiXed"), ""},
+          {tree.Dir(kJapanese), "MiXed"}},
+         {"/", tree.Dir(kLong + "/empty"), tree.Dir("MiXed"), tree.Dir("other/empty"), tree.Dir(kJapanese)},
+         {"[-/-]", "[-" + tree.Dir(kLong + "/empty") + "-]", "[-" + tree.Dir("MiXed") + "-]",
+          "[-" + tree.Dir("other/empty") + "-]", "[-MiXed-]"}},
     };
     for (const Case& c : cases) {
         CSelDirModel m(CSelDirModel::MakePlaces(c.home, c.volumes));
