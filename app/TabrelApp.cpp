@@ -85,9 +85,6 @@ bool CTabrelApp::InitInstance()
 
 void CTabrelApp::RunFirstRunSettings()
 {
-    // Centred on the main window as the settings command's dialog is, once
-    // the window manager has put the just shown main window in its place.
-    WaitUntilExposed(m_pMainFrame.get());
     CSettingDlg dialog(m_ui, m_pMainFrame.get());
     dialog.exec();
 }

@@ -1,7 +1,6 @@
 #include "view/DialogBuilder.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "view/Icons.h"
@@ -89,25 +87,6 @@ void CenterWindowOn(QWidget* window, const QWidget* owner)
     const QWindow* handle = window->windowHandle();
     if (handle && !handle->isExposed())
         new CRecentreWhenShown(window, owner);
-}
-
-void WaitUntilExposed(QWidget* window)
-{
-    QWindow* handle = window ? window->windowHandle() : nullptr;
-    if (!handle || !window->isVisible() || handle->isExposed())
-        return;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QTimer poll;  // the exposure comes as an event to the window, not as a signal
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (handle->isExposed())
-            loop.quit();
-    });
-    limit.start(2000);
-    poll.start(10);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString ControlName(int id)

@@ -42,10 +42,4 @@ void ApplyDialogColors(QWidget* dialog);
 /// owner's, and the window is centred again once it is shown.
 void CenterWindowOn(QWidget* window, const QWidget* owner);
 
-/// Waits, two seconds at most, until the window system shows the top-level
-/// `window` that was just shown. A window manager chooses where a new
-/// window goes only then, so a dialog centred on it earlier lands where the
-/// window was not.
-void WaitUntilExposed(QWidget* window);
-
 }  // namespace tabrel

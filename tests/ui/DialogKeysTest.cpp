@@ -79,7 +79,9 @@ QString FocusName()
 void PressIn(QWidget* dialog, const Press& press, QString& focusSeen)
 {
     focusSeen = QStringLiteral("<dialog never active>");
-    if (!QTest::qWaitForWindowActive(dialog))
+    // The application's own view: the platform may call a window active a
+    // moment before the keys go to it.
+    if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
         return;
     QWindow* window = dialog->windowHandle();
     for (const QString& step : press.route.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -119,7 +121,7 @@ public:
                 return;
             m_last = chooser;
             ++opened;
-            if (QTest::qWaitForWindowActive(chooser))
+            if (QTest::qWaitFor([chooser] { return QApplication::activeWindow() == chooser; }))
                 QTest::keyClick(chooser->windowHandle(), Qt::Key_Escape);
             if (chooser->isVisible())
                 chooser->reject();
