@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <chrono>
 #include <utility>
@@ -19,8 +20,15 @@ namespace tabrel {
 
 void CQtUiServices::MessageBox(std::string_view text)
 {
-    QMessageBox::information(QApplication::activeWindow(), LoadQString(res::IDS_APP_TITLE), FromUtf8(text),
-                             QMessageBox::Ok);
+    // The title as caption, no icon, one OK button showing its text only
+    // (the style would give the standard button an icon of its own).
+    QMessageBox box(QMessageBox::NoIcon, LoadQString(res::IDS_APP_TITLE), FromUtf8(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setIcon(QIcon());
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
 }
 
 void CQtUiServices::Beep()

@@ -1,10 +1,9 @@
 #include "dialogs/SelDirDlg.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
+#include <QStyle>
 #include <QStorageInfo>
 
 #include "res/Resources.h"
@@ -15,27 +14,50 @@ namespace tabrel {
 
 namespace {
 
-// The root, the home folder and every mounted volume that is ready.
+// The root, the home folder and every mounted volume that is ready, by
+// its label where it has one.
 std::vector<CSelDirPlace> StartPlaces()
 {
     std::vector<CSelDirPlace> volumes;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady())
-            volumes.push_back({ToPath(volume.rootPath()), ToPath(volume.displayName())});
+            volumes.push_back({ToPath(volume.rootPath()), ToPath(volume.name())});
     }
     return CSelDirModel::MakePlaces(ToPath(QDir::homePath()), std::move(volumes));
 }
 
-void Fill(QListWidget* list, const std::vector<std::string>& entries)
+// Fills `list` with `entries`. With `elide`, an entry wider than the list
+// is shortened in the middle, so that its start and its end show without
+// scrolling; any entry that does not fit whole shows whole as its tool tip.
+void Fill(QListWidget* list, const std::vector<std::string>& entries, bool elide = false)
 {
     list->clear();
     for (const std::string& entry : entries)
         list->addItem(FromPath(entry));
+    if (list->count() == 0)
+        return;
+    const QFontMetrics fm(list->font());
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    int room = list->contentsRect().width() - 2 * margin;
+    const int rowHeight = qMax(1, list->sizeHintForRow(0));
+    if (list->count() * rowHeight > list->contentsRect().height())  // a vertical scroll bar takes its part
+        room -= list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const QString text = item->text();
+        if (fm.horizontalAdvance(text) <= room)
+            continue;
+        item->setToolTip(text);
+        if (elide)
+            item->setText(fm.elidedText(text, Qt::ElideMiddle, room));
+    }
 }
 
 }  // namespace
 
-CSelDirDlg::CSelDirDlg(QWidget* parent) : QDialog(parent), m_model(StartPlaces())
+CSelDirDlg::CSelDirDlg(QWidget* parent) : CSelDirDlg(StartPlaces(), parent) {}
+
+CSelDirDlg::CSelDirDlg(std::vector<CSelDirPlace> places, QWidget* parent) : QDialog(parent), m_model(std::move(places))
 {
     if (const res::DialogTemplate* tmpl = res::FindDialogTemplate(res::IDD_SELDIR))
         BuildDialogInto(this, *tmpl);
@@ -44,26 +66,13 @@ CSelDirDlg::CSelDirDlg(QWidget* parent) : QDialog(parent), m_model(StartPlaces()
     m_listDrives = DialogControl<QListWidget>(this, res::IDC_SELDIR_DRIVES);
     m_listDirs = DialogControl<QListWidget>(this, res::IDC_SELDIR_DIRS);
     m_listFiles = DialogControl<QListWidget>(this, res::IDC_SELDIR_FILES);
-    for (QListWidget* list : {m_listDrives, m_listDirs, m_listFiles})
+    for (QListWidget* list : {m_listDirs, m_listFiles})
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_listDrives->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // its entries are shortened instead
     connect(m_listDrives, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnDblclkDriveList(m_listDrives->row(item)); });
     connect(m_listDirs, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnDblclkDirList(m_listDirs->row(item)); });
-
-    CenterOnScreen();
-}
-
-void CSelDirDlg::CenterOnScreen()
-{
-    // The screen of whoever opened the dialog; the whole window, frame and all.
-    const QWidget* owner = parentWidget() ? parentWidget() : QApplication::activeWindow();
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = isVisible() ? frameGeometry().size() : size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void CSelDirDlg::showEvent(QShowEvent* event)
@@ -72,7 +81,9 @@ void CSelDirDlg::showEvent(QShowEvent* event)
     if (m_bInitialised)
         return;
     m_bInitialised = true;
-    CenterOnScreen();  // now that the frame is known
+    // The whole window, frame and all, in the middle of the dialog that
+    // opened it, or of the screen.
+    CenterWindowOn(this, parentWidget());
     m_model.Open(m_strDir);
     ShowModel(true);
 }
@@ -83,7 +94,12 @@ void CSelDirDlg::ShowModel(bool drives)
         std::vector<std::string> entries;
         for (std::size_t i = 0; i < m_model.Places().size(); ++i)
             entries.push_back(m_model.PlaceEntry(i));
-        Fill(m_listDrives, entries);
+        Fill(m_listDrives, entries, true);
+        for (int i = 0; i < m_listDrives->count(); ++i) {  // where each place is
+            QListWidgetItem* item = m_listDrives->item(i);
+            const QString path = FromPath(m_model.Places()[static_cast<std::size_t>(i)].path);
+            item->setToolTip(item->toolTip().isEmpty() ? path : item->toolTip() + QLatin1Char('\n') + path);
+        }
     }
     Fill(m_listDirs, m_model.DirEntries());
     Fill(m_listFiles, m_model.FileEntries());

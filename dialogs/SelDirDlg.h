@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 #include "settings/SelDirModel.h"
 
@@ -19,7 +20,10 @@ class CSelDirDlg : public QDialog {
     Q_OBJECT
 public:
     /// The places are the root, the home folder and the mounted volumes.
+    /// Shown, the dialog stands in the middle of `parent`, or of the screen.
     explicit CSelDirDlg(QWidget* parent = nullptr);
+    /// The same with the places given.
+    CSelDirDlg(std::vector<CSelDirPlace> places, QWidget* parent);
 
     /// The selected directory, file-system bytes: set before exec(), read
     /// after it accepted. A path chosen in the lists ends in "/"; a text
@@ -38,7 +42,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void CenterOnScreen();
     void OnDblclkDriveList(int row);
     void OnDblclkDirList(int row);
     /// The model's lists and selection into the controls; the drive list

@@ -58,6 +58,15 @@ CSettingDlg::CSettingDlg(IUiServices& ui, QWidget* parent)
     UpdateControls();
 }
 
+void CSettingDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // In the middle of the window that opened it, frame included. At
+    // start-up the main window may reach its place on the screen only after
+    // this dialog is shown; the dialog follows it there.
+    CenterWindowOn(this, parentWidget());
+}
+
 void CSettingDlg::UpdateModel()
 {
     for (const auto& [box, id] : kBoxIds)
@@ -84,7 +93,7 @@ void CSettingDlg::OnModeClicked(ModeBox box, bool checked)
 void CSettingDlg::OnBrowse(PathEdit& target)
 {
     UpdateModel();  // text typed into the edit is where the chooser starts
-    CSelDirDlg chooser;
+    CSelDirDlg chooser(this);  // over this dialog
     chooser.m_strDir = target.Read();
     if (chooser.exec() != QDialog::Accepted)
         return;

@@ -33,6 +33,9 @@ public slots:
     /// message and stays open with every entry as it is.
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // A directory edit and the bytes it stands for: the edit shows them
     // decoded, and while its text is unchanged the bytes are what it holds.

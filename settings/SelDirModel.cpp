@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "index/IndexFiles.h"
 #include "res/Resources.h"
 
 namespace tabrel {
@@ -19,7 +20,38 @@ std::string WithSlash(std::string path)
     return path;
 }
 
+unsigned char AsciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace
+
+bool NameBefore(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = AsciiLower(static_cast<unsigned char>(a[i]));
+        const unsigned char y = AsciiLower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;  // names that differ only in case: by bytes, capitals first
+}
+
+bool IsIndexBuilderEntry(std::string_view name, bool folder)
+{
+    if (folder)
+        return name.starts_with(kGenerationPrefix);
+    // A staged link ("." + index file name + ".new" + tag) or a temporary
+    // file that a write of an index file, its key table or kplindex.ini
+    // left behind ("." + name + "." + six characters).
+    const std::string dotIndex = std::string(".") + kIndexFilePrefix;
+    const std::string dotIni = std::string(".") + kIndexIniName + ".";
+    return name.starts_with(dotIndex) || (name.starts_with(dotIni) && name.size() == dotIni.size() + 6);
+}
 
 std::string CurrentDirWithSlash()
 {
@@ -56,22 +88,46 @@ std::vector<CSelDirPlace> CSelDirModel::MakePlaces(std::string_view home, std::v
     if (!homeDir.empty() && homeDir != "/")
         places.push_back({homeDir, std::string(res::LoadString(res::IDS_SELDIR_HOME))});
 
-    for (CSelDirPlace& v : volumes)
-        v.path = NormalizeDirPath(v.path);
-    std::sort(volumes.begin(), volumes.end(),
-              [](const CSelDirPlace& a, const CSelDirPlace& b) { return a.path < b.path; });
+    std::vector<CSelDirPlace> kept;
     for (CSelDirPlace& v : volumes) {
+        v.path = NormalizeDirPath(v.path);
         std::error_code ec;
         if (v.path.empty() || !fs::is_directory(v.path, ec))
             continue;  // a file mounted over a file, or a volume that went away
-        const bool listed = std::any_of(places.begin(), places.end(),
-                                        [&](const CSelDirPlace& p) { return p.path == v.path; });
-        if (listed)
+        const auto samePath = [&](const CSelDirPlace& p) { return p.path == v.path; };
+        if (std::any_of(places.begin(), places.end(), samePath) || std::any_of(kept.begin(), kept.end(), samePath))
             continue;
-        if (v.name.empty())
-            v.name = v.path;
-        places.push_back(std::move(v));
+        kept.push_back(std::move(v));
     }
+
+    // A volume without a name of its own goes by its last folder, as file
+    // managers name it ("/mnt/backup/" is "backup"), or by its whole path
+    // where that would give two places one name.
+    const auto lastFolder = [](const std::string& path) {
+        const std::string_view p(path.data(), path.size() - 1);  // without the trailing "/"
+        return std::string(p.substr(p.find_last_of('/') + 1));
+    };
+    std::vector<std::string> names;  // the fixed places' and every volume's, as named so far
+    for (const CSelDirPlace& p : places)
+        names.push_back(p.name);
+    for (const CSelDirPlace& v : kept)
+        names.push_back(v.name.empty() ? lastFolder(v.path) : v.name);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        CSelDirPlace& v = kept[i];
+        if (!v.name.empty())
+            continue;
+        const std::string& name = names[places.size() + i];
+        const bool unique = !name.empty() && std::count(names.begin(), names.end(), name) == 1;
+        v.name = unique ? name : v.path;
+    }
+    // By the name shown, as the folders are; the same name by path.
+    std::sort(kept.begin(), kept.end(), [](const CSelDirPlace& a, const CSelDirPlace& b) {
+        if (a.name != b.name)
+            return NameBefore(a.name, b.name);
+        return a.path < b.path;
+    });
+    for (CSelDirPlace& v : kept)
+        places.push_back(std::move(v));
     return places;
 }
 
@@ -104,10 +160,15 @@ bool CSelDirModel::Select(std::string dir)
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
             std::error_code typeEc;
             std::string name = it->path().filename().string();
-            if (it->is_directory(typeEc))  // follows links
-                m_dirNames.push_back(std::move(name));
-            else if (it->is_regular_file(typeEc))
-                m_fileEntries.push_back(std::move(name));
+            // The index builder's own folders and temporary files are no
+            // place for an index: a generation folder has no kplindex.ini.
+            if (it->is_directory(typeEc)) {  // follows links
+                if (!IsIndexBuilderEntry(name, true))
+                    m_dirNames.push_back(std::move(name));
+            } else if (it->is_regular_file(typeEc)) {
+                if (!IsIndexBuilderEntry(name, false))
+                    m_fileEntries.push_back(std::move(name));
+            }
         }
         if (ec) {  // the listing broke off: show nothing rather than a part
             m_bListed = false;
@@ -115,8 +176,8 @@ bool CSelDirModel::Select(std::string dir)
             m_fileEntries.clear();
         }
     }
-    std::sort(m_dirNames.begin(), m_dirNames.end());
-    std::sort(m_fileEntries.begin(), m_fileEntries.end());
+    std::sort(m_dirNames.begin(), m_dirNames.end(), NameBefore);
+    std::sort(m_fileEntries.begin(), m_fileEntries.end(), NameBefore);
     // The way back up is offered also where the folder cannot be read.
     if (!m_strDir.empty() && m_strDir != "/")
         m_dirNames.insert(m_dirNames.begin(), "..");

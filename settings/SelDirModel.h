@@ -24,7 +24,9 @@ class CSelDirModel {
 public:
     /// The places of the "drive" list: the root "/", the home folder
     /// `home` (left out when empty or "/"), then each of `volumes` that is a
-    /// folder and not yet listed, by path. Paths are given "/" at the end.
+    /// folder and not yet listed, sorted by name (NameBefore). A volume
+    /// without a name is named by its last folder, or by its whole path
+    /// where that name is another place's too. Paths are given "/" at the end.
     static std::vector<CSelDirPlace> MakePlaces(std::string_view home, std::vector<CSelDirPlace> volumes);
 
     explicit CSelDirModel(std::vector<CSelDirPlace> places) : m_places(std::move(places)) {}
@@ -45,10 +47,10 @@ public:
 
     /// The directory list: "[..]" except at "/" and whenever the selection
     /// is empty, then "[name]" for each subfolder (a link to a folder is a
-    /// folder), sorted by bytes.
+    /// folder) but the index builder's own, sorted by NameBefore.
     const std::vector<std::string>& DirEntries() const { return m_dirEntries; }
-    /// The names of the selected directory's files, sorted by bytes, for
-    /// reference.
+    /// The names of the selected directory's files, sorted by NameBefore,
+    /// but the index builder's temporary files; for reference.
     const std::vector<std::string>& FileEntries() const { return m_fileEntries; }
     /// Whether the selected directory could be read when it was listed.
     bool IsListed() const { return m_bListed; }
@@ -73,6 +75,16 @@ private:
     std::vector<std::string> m_fileEntries;
     bool m_bListed = false;
 };
+
+/// The order of the chooser's lists: names compared without regard to the
+/// case of ASCII letters, byte by byte; names that differ only in case by
+/// their bytes. Other bytes (UTF-8 letters) compare as they stand.
+bool NameBefore(std::string_view a, std::string_view b);
+
+/// Whether `name`, a folder when `folder` holds, is what the index builder
+/// keeps in an index directory for itself: a generation folder
+/// (".tabrel-gen-..."), a staged index file or a temporary file of a write.
+bool IsIndexBuilderEntry(std::string_view name, bool folder);
 
 /// `path` made absolute from the current directory, with "." and ".."
 /// resolved in the text and a "/" at the end; empty stays empty.

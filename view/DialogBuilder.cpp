@@ -1,13 +1,16 @@
 #include "view/DialogBuilder.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "view/Icons.h"
 #include "view/QtText.h"
@@ -24,6 +27,66 @@ void ApplyDialogColors(QWidget* dialog)
         pal.setColor(role, Qt::black);
     dialog->setPalette(pal);
     dialog->setAutoFillBackground(true);
+}
+
+namespace {
+
+// The frame's top-left that centres `window` as CenterWindowOn says.
+void MoveToCentre(QWidget* window, const QWidget* owner)
+{
+    const QWidget* ownerWindow = owner && owner->window()->isVisible() ? owner->window() : nullptr;
+    QScreen* screen = ownerWindow ? ownerWindow->screen() : window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = ownerWindow ? ownerWindow->frameGeometry() : screen->geometry();
+    QSize outer = window->frameGeometry().size();
+    const QWindow* handle = window->windowHandle();
+    if (ownerWindow && !(handle && handle->isExposed()))  // frame not known yet: as the owner's
+        outer += ownerWindow->frameGeometry().size() - ownerWindow->size();
+    QPoint topLeft(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    const QRect bounds = screen->availableGeometry();
+    topLeft.setX(qMax(bounds.left(), qMin(topLeft.x(), bounds.right() + 1 - outer.width())));
+    topLeft.setY(qMax(bounds.top(), qMin(topLeft.y(), bounds.bottom() + 1 - outer.height())));
+    window->move(topLeft);
+}
+
+// Centres its window again when the window system first shows it, then goes.
+class CRecentreWhenShown : public QObject {
+public:
+    CRecentreWhenShown(QWidget* window, const QWidget* owner)
+        : QObject(window), m_pWindow(window), m_pOwner(owner)
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_pWindow && m_pWindow->windowHandle() == watched &&
+            m_pWindow->windowHandle()->isExposed()) {
+            MoveToCentre(m_pWindow, m_pOwner);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_pWindow;
+    QPointer<const QWidget> m_pOwner;
+};
+
+}  // namespace
+
+void CenterWindowOn(QWidget* window, const QWidget* owner)
+{
+    if (!window || !window->isWindow())
+        return;
+    MoveToCentre(window, owner);
+    const QWindow* handle = window->windowHandle();
+    if (handle && !handle->isExposed())
+        new CRecentreWhenShown(window, owner);
 }
 
 QString ControlName(int id)
@@ -70,7 +133,10 @@ void BuildDialogInto(QDialog* dialog, const res::DialogTemplate& tmpl)
         case res::DialogControl::DefPushButton:
         case res::DialogControl::PushButton: {
             auto* button = new QPushButton(text, dialog);
-            button->setAutoDefault(false);
+            // Enter presses the push button that has the focus; the default
+            // button only while no push button has it (focus on an edit, a
+            // check box or a list). Space presses the focused button as well.
+            button->setAutoDefault(true);
             button->setDefault(c.kind == res::DialogControl::DefPushButton);
             if (c.id == res::IDOK)
                 QObject::connect(button, &QPushButton::clicked, dialog, &QDialog::accept);

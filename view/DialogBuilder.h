@@ -35,4 +35,11 @@ T* DialogControl(const QWidget* dialog, int id)
 /// Gives a dialog the program's dialog colours: light grey, black text.
 void ApplyDialogColors(QWidget* dialog);
 
+/// Centres the top-level `window`, frame included, on the window of
+/// `owner` (frame included), or on the screen when there is no owner or it
+/// is hidden; kept on the owner's screen. Until the window system has shown
+/// `window` its frame is not known: it is taken to be as wide as the
+/// owner's, and the window is centred again once it is shown.
+void CenterWindowOn(QWidget* window, const QWidget* owner);
+
 }  // namespace tabrel

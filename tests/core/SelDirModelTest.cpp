@@ -10,6 +10,7 @@
 
 #include "ByteString.h"
 #include "TempDir.h"
+#include "index/IndexBuilder.h"
 #include "settings/SelDirModel.h"
 
 using namespace tabrel;
@@ -65,7 +66,7 @@ std::size_t Row(const CSelDirModel& m, const std::string& entry)
     return static_cast<std::size_t>(it - e.begin());
 }
 
-TEST(SelDirModel, ListsFoldersAndFilesSortedAsBytes)
+TEST(SelDirModel, ListsFoldersAndFilesWithoutRegardToCase)
 {
     Tree tree;
     CSelDirModel m({});
@@ -74,9 +75,62 @@ TEST(SelDirModel, ListsFoldersAndFilesSortedAsBytes)
     EXPECT_TRUE(m.IsListed());
     // Names keep their case and length; a link to a folder is a folder, a
     // broken link is neither.
-    EXPECT_EQ(m.DirEntries(), (std::vector<std::string>{"[..]", "[.dot]", "[MiXed]", "[" + kLong + "]", "[link]",
-                                                        "[locked]", "[" + kJapanese + "]"}));
+    EXPECT_EQ(m.DirEntries(), (std::vector<std::string>{"[..]", "[.dot]", "[" + kLong + "]", "[link]", "[locked]",
+                                                        "[MiXed]", "[" + kJapanese + "]"}));
     EXPECT_EQ(m.FileEntries(), (std::vector<std::string>{"b file", "file.txt"}));
+}
+
+TEST(SelDirModel, NamesSortWithoutRegardToCaseThenByBytes)
+{
+    // In the order the lists show them: ASCII letters compared as lower
+    // case (so "_" comes before every letter), a name before its longer
+    // relatives, names equal but for case by their bytes, UTF-8 as bytes.
+    const std::vector<std::string> sorted = {
+        ".dot", "10",     "9",      "_under",       "Ab",     "aB",    "ab",    "abc",
+        "Banana", "banana", "banana split", "Cherry", "Zebra", "zebra", "\xC3\x84pfel", "\xC3\xA4pfel",
+        kJapanese,
+    };
+    std::vector<std::string> names(sorted.rbegin(), sorted.rend());
+    std::rotate(names.begin(), names.begin() + 5, names.end());
+    std::sort(names.begin(), names.end(), NameBefore);
+    EXPECT_EQ(names, sorted);
+    for (const std::string& name : sorted)
+        EXPECT_FALSE(NameBefore(name, name)) << name;
+}
+
+TEST(SelDirModel, HidesTheIndexBuildersOwnEntries)
+{
+    TempDir tmp;
+    const std::string dictionary = tmp.Write("dict.txt", "\x1b" "big\x1b : big\n" "\x1b" "dog\x1b : dog\n");
+    const std::string indexDir = tmp.File("index") + "/";
+    // A build stopped before its clean-up leaves the earlier generation
+    // beside its own.
+    ASSERT_EQ(BuildIndexDirectory(indexDir, {dictionary}, IndexBuildOptions{}).status, IndexBuildStatus::Ok);
+    IndexBuildReport stopped;
+    stopped.publishStep = [](const std::string& step) { return step != "clean up"; };
+    BuildIndexDirectory(indexDir, {dictionary}, IndexBuildOptions{}, stopped);
+    std::vector<std::string> generations;
+    for (const auto& entry : fs::directory_iterator(indexDir)) {
+        if (entry.is_directory())
+            generations.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(generations.size(), 2u) << "the builder no longer leaves its generation folders";
+    // Temporary files of writes and links that were stopped; then the
+    // user's own things, some named much like them.
+    tmp.Write("index/.$$TMP$$.d.new12345-1", "");
+    tmp.Write("index/.kplindex.ini.a1B2c3", "");
+    tmp.Write("index/.tabrel-general/x", "");
+    tmp.Write("index/notes/x", "");
+    tmp.Write("index/.kplindex.ini.old", "");
+    tmp.Write("index/kplindex.ini.a1B2c3", "");
+
+    CSelDirModel m({});
+    m.Open(indexDir);
+    EXPECT_EQ(m.DirEntries(), (std::vector<std::string>{"[..]", "[.tabrel-general]", "[notes]"}));
+    EXPECT_EQ(m.FileEntries(), (std::vector<std::string>{"$$TMP$$.b", "$$TMP$$.d", ".kplindex.ini.old", "kplindex.ini",
+                                                         "kplindex.ini.a1B2c3"}));
+    for (const std::string& generation : generations)
+        EXPECT_TRUE(IsIndexBuilderEntry(generation, true)) << generation;
 }
 
 TEST(SelDirModel, OpenNormalisesOrFallsBack)
@@ -184,6 +238,7 @@ TEST(SelDirModel, UnreadableFolderShowsOnlyTheWayBack)
 TEST(SelDirModel, PlacesAndTheirEntries)
 {
     Tree tree;
+    tree.tmp.Write("other/empty/x", "");
     struct Case {
         const char* what;
         std::string home;
@@ -194,16 +249,31 @@ TEST(SelDirModel, PlacesAndTheirEntries)
         {"no home", "", {}, {"/"}, {"[-/-]"}},
         {"home is the root", "/", {}, {"/"}, {"[-/-]"}},
         {"home without slash", tree.tmp.Path(), {}, {"/", tree.root}, {"[-/-]", "[-ﾎｰﾑ-]"}},
-        {"volumes by path, once each, folders only",
+        {"volumes by name, once each, folders only",
          tree.root,
          {{tree.root + kJapanese, "DICT"},
           {"/", "rootfs"},
           {tree.root + "file.txt", "a file"},
           {tree.root, "the home again"},
           {tree.root + "MiXed/", ""},
-          {tree.root + "absent", "gone"}},
-         {"/", tree.root, tree.Dir("MiXed"), tree.Dir(kJapanese)},
-         {"[-/-]", "[-ﾎｰﾑ-]", "[-" + tree.Dir("MiXed") + "-]", "[-DICT-]"}},
+          {tree.root + "absent", "gone"},
+          {tree.root + "link", "backup"},
+          {tree.root + "link/", "twice"},
+          {tree.root + kLong, "Archive"}},
+         {"/", tree.root, tree.Dir(kLong), tree.Dir("link"), tree.Dir(kJapanese), tree.Dir("MiXed")},
+         {"[-/-]", "[-ﾎｰﾑ-]", "[-Archive-]", "[-backup-]", "[-DICT-]", "[-MiXed-]"}},
+        {"the same name: by path",
+         "",
+         {{tree.root + "link", "disk"}, {tree.root + "MiXed", "disk"}, {tree.root + kLong, "Disk"}},
+         {"/", tree.Dir(kLong), tree.Dir("MiXed"), tree.Dir("link")},
+         {"[-/-]", "[-Disk-]", "[-disk-]", "[-disk-]"}},
+        {"no name: the last folder, or the whole path where another place has that name",
+         "",
+         {{tree.Dir(kLong + "/empty"), ""}, {tree.Dir("other/empty"), ""}, {tree.Dir("MiXed"), ""},
+          {tree.Dir(kJapanese), "MiXed"}},
+         {"/", tree.Dir(kLong + "/empty"), tree.Dir("MiXed"), tree.Dir("other/empty"), tree.Dir(kJapanese)},
+         {"[-/-]", "[-" + tree.Dir(kLong + "/empty") + "-]", "[-" + tree.Dir("MiXed") + "-]",
+          "[-" + tree.Dir("other/empty") + "-]", "[-MiXed-]"}},
     };
     for (const Case& c : cases) {
         CSelDirModel m(CSelDirModel::MakePlaces(c.home, c.volumes));

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
 #include <QtTest>
 
 #include <filesystem>
@@ -55,6 +57,9 @@ struct DirTree {
         tmp.Write("MiXed/x", "");
         tmp.Write("locked/inside/x", "");
         tmp.Write("file one.txt", "");
+        // What the index builder keeps for itself is not listed.
+        tmp.Write(".tabrel-gen-1700000000-42-1/$$TMP$$.a", "");
+        tmp.Write(".kplindex.ini.Ab12Cd", "");
         fs::create_directory_symlink(kJapanese, tmp.File("link"));
         fs::permissions(tmp.File("locked"), fs::perms::none);
     }
@@ -339,7 +344,7 @@ private slots:
         QLineEdit* edit = dialog.Edit();
         QCOMPARE(edit->text(), tree.RootText());
         QCOMPARE(Entries(dialog.DirList()),
-                 Q({"[..]", "[MiXed]", "[a dir]", "[link]", "[locked]", "[" + kJapanese + "]"}));
+                 Q({"[..]", "[a dir]", "[link]", "[locked]", "[MiXed]", "[" + kJapanese + "]"}));  // case aside
         QCOMPARE(Entries(dialog.FileList()), QStringList{QStringLiteral("file one.txt")});
         QCOMPARE(Entries(dialog.DriveList()).mid(0, 2), (QStringList{QStringLiteral("[-/-]"), QStringLiteral("[-ﾎｰﾑ-]")}));
 
@@ -434,6 +439,89 @@ private slots:
         QTest::keyClick(dialog.Edit(), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.m_strDir, "typed/" + kJapanese);
+    }
+
+    void chooserStandsInTheMiddleOfTheSettingsDialog()
+    {
+        DirTree tree;
+        ScopedCurrentDir keep;
+        fs::current_path(tree.root);
+        ScopedProfile profile;
+        RecordingUi ui;
+        CSettingDlg dialog(ui);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.move(dialog.pos() + QPoint(-120, 80));  // away from the middle of the screen
+        QApplication::processEvents();
+        QRect settings, chooser;
+        OnNextModal([&](QWidget* w) {
+            const CloseOnExit guard{w};
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QApplication::processEvents();
+            settings = dialog.frameGeometry();
+            chooser = w->frameGeometry();
+            ClickButton(w, res::IDCANCEL);
+        });
+        ClickButton(&dialog, res::IDC_TEXT_DIR_BROWSE);
+        QVERIFY(!chooser.isEmpty());
+        QVERIFY2(qAbs(chooser.center().x() - settings.center().x()) <= 1 &&
+                     qAbs(chooser.center().y() - settings.center().y()) <= 1,
+                 qPrintable(QStringLiteral("chooser %1,%2 %3x%4 over settings %5,%6 %7x%8")
+                                .arg(chooser.x()).arg(chooser.y()).arg(chooser.width()).arg(chooser.height())
+                                .arg(settings.x()).arg(settings.y()).arg(settings.width()).arg(settings.height())));
+    }
+
+    void chooserShowsLongVolumeNamesWhole()
+    {
+        DirTree tree;
+        const std::string unnamed = "a_volume_mounted_with_a_long_name";
+        tree.tmp.Write("mnt/" + unnamed + "/x", "");
+        tree.tmp.Write("usb/y", "");
+        const std::vector<CSelDirPlace> volumes = {
+            {tree.root + "mnt/" + unnamed, ""},
+            {tree.root + "usb", "A USB stick with a long label"},
+            {tree.root + "a dir", ""},
+        };
+        CSelDirDlg dialog(CSelDirModel::MakePlaces(tree.root, volumes), nullptr);
+        dialog.m_strDir = tree.root;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget* drives = dialog.DriveList();
+        QVERIFY(!drives->horizontalScrollBar()->isVisible());
+
+        // Each entry fits the list; a long one keeps its start and its end,
+        // and its tool tip gives it whole with the place's path.
+        const QFontMetrics fm(drives->font());
+        const struct {
+            QString whole;
+            std::string path;
+        } expected[] = {
+            {QStringLiteral("[-/-]"), "/"},
+            {QStringLiteral("[-ﾎｰﾑ-]"), tree.root},
+            {QStringLiteral("[-a dir-]"), tree.Dir("a dir")},
+            {QStringLiteral("[-A USB stick with a long label-]"), tree.Dir("usb")},
+            {QStringLiteral("[-") + FromPath(unnamed) + QStringLiteral("-]"), tree.Dir("mnt/" + unnamed)},
+        };
+        QCOMPARE(drives->count(), int(std::size(expected)));
+        for (int i = 0; i < drives->count(); ++i) {
+            const QListWidgetItem* item = drives->item(i);
+            const QString& whole = expected[i].whole;
+            QVERIFY2(fm.horizontalAdvance(item->text()) <= drives->viewport()->width(), qPrintable(item->text()));
+            QVERIFY2(item->toolTip().contains(FromPath(expected[i].path)), qPrintable(whole));
+            if (item->text() == whole)
+                continue;
+            QVERIFY2(item->text().contains(QChar(0x2026)), qPrintable(item->text()));
+            QVERIFY(item->text().startsWith(whole.left(3)));
+            QVERIFY(item->text().endsWith(whole.right(3)));
+            QVERIFY2(item->toolTip().contains(whole), qPrintable(item->toolTip()));
+        }
+
+        // The shortened entry still leads to its volume.
+        const QString shown = drives->item(4)->text();
+        QVERIFY(DoubleClickEntry(drives, shown));
+        QCOMPARE(dialog.Edit()->text(), FromPath(tree.Dir("mnt/" + unnamed)));
+        QCOMPARE(Entries(dialog.FileList()), QStringList{QStringLiteral("x")});
+        dialog.reject();
     }
 
     void browseFromTheSettings()
@@ -586,6 +674,79 @@ private slots:
             QCOMPARE(rig->app->firstRunCalls, 0);
             QCOMPARE(rig->Main()->GetFrames().size(), std::size_t{1});
         }
+    }
+
+    void firstRunPromptIsCentredOnTheMainWindowAsTheCommandsIs()
+    {
+        // As a window manager does, the main window goes to its place only
+        // when it first appears on the screen, after show() has returned.
+        class PlacedLateApp : public CTabrelApp {
+        public:
+            QPoint placedAt;
+            QRect dialogInMain;  ///< the first-run dialog's frame, from the main window's frame
+
+        protected:
+            void RunFirstRunSettings() override
+            {
+                QWindow* main = GetMainFrame()->windowHandle();
+                auto* placer = new QObject(GetMainFrame());
+                struct Placer : QObject {
+                    CMainFrame* frame;
+                    QPoint* placedAt;
+                    bool eventFilter(QObject*, QEvent* event) override
+                    {
+                        if (event->type() == QEvent::Expose && frame->windowHandle()->isExposed() && !done) {
+                            done = true;
+                            frame->move(frame->pos() + QPoint(90, 70));
+                            *placedAt = frame->pos();
+                        }
+                        return false;
+                    }
+                    bool done = false;
+                };
+                auto* filter = new Placer;
+                filter->setParent(placer);
+                filter->frame = GetMainFrame();
+                filter->placedAt = &placedAt;
+                main->installEventFilter(filter);
+                OnNextModal([this](QWidget* w) {
+                    const CloseOnExit guard{w};
+                    QVERIFY(QTest::qWaitForWindowExposed(w));
+                    QApplication::processEvents();
+                    dialogInMain = w->frameGeometry().translated(-GetMainFrame()->frameGeometry().topLeft());
+                    ClickButton(w, res::IDCANCEL);
+                });
+                CTabrelApp::RunFirstRunSettings();
+            }
+        };
+
+        ScopedProfile profile;
+        auto app = std::make_unique<PlacedLateApp>();
+        QVERIFY(app->InitInstance());
+        CMainFrame* main = app->GetMainFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(!app->placedAt.isNull());
+        QCOMPARE(main->pos(), app->placedAt);
+        const QRect firstRun = app->dialogInMain;
+
+        // The settings command's dialog, where it stands on the same main window.
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QRect fromCommand;
+        OnNextModal([&](QWidget* w) {
+            const CloseOnExit guard{w};
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QApplication::processEvents();
+            fromCommand = w->frameGeometry().translated(-main->frameGeometry().topLeft());
+            ClickButton(w, res::IDCANCEL);
+        });
+        main->Execute(res::ID_SETTINGS);
+        QVERIFY(!fromCommand.isEmpty());
+        QCOMPARE(firstRun, fromCommand);
+        const QRect mainArea(QPoint(0, 0), main->frameGeometry().size());
+        QVERIFY(qAbs(firstRun.center().x() - mainArea.center().x()) <= 1);
+        QVERIFY(qAbs(firstRun.center().y() - mainArea.center().y()) <= 1);
+        app.reset();
     }
 
     void firstRunChoiceFindsWords()
