@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "view/Icons.h"
 #include "app/SplitFrame.h"
@@ -49,9 +50,9 @@ CMainFrame::CMainFrame(CTabrelApp& app) : m_app(app)
 CMainFrame::~CMainFrame()
 {
     // The document windows go while the actions they update still exist.
+    // Windows that signal as they go find no area any more.
     disconnect(qApp, nullptr, this, nullptr);
-    delete m_pMdiArea;
-    m_pMdiArea = nullptr;
+    delete std::exchange(m_pMdiArea, nullptr);
 }
 
 bool CMainFrame::OnCreate()

@@ -262,6 +262,9 @@ TEST(TextOutput, EncodesCodePage932TextAsTheTextWasRead)
         {"UTF-8: a stray lead byte", "a\x82", TextEncoding::Utf8, "a\xEF\xBF\xBD"},
         {"Windows-1252: quotes it has, \"?\" for the rest", "\x81\x67x\x81\x68 \x93\xFA\x96\x7B \xB1 caf\x82\xA0\n",
          TextEncoding::Windows1252, "\x93x\x94 ?? ? caf?\n"},
+        {"Windows-1252: the forms code page 932 read its dash, signs and guillemets as",
+         "a\x81\x5C" "b \x81\x91\x81\x92\x81\xCA \x81\xE1x\x81\xE2 \x81\x45\n", TextEncoding::Windows1252,
+         "a\x97" "b \xA2\xA3\xAC \xABx\xBB \xB7\n"},
         {"Windows-1252: ASCII as it is", "Gatsby\tgold\n", TextEncoding::Windows1252, "Gatsby\tgold\n"},
     };
     for (const Case& c : cases)
