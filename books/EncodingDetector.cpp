@@ -6,6 +6,7 @@
 
 #include "platform/MessagePump.h"
 #include "platform/RegularFile.h"
+#include "platform/Utf8Text.h"
 #include "text/CharClass.h"
 
 namespace tabrel {
@@ -118,26 +119,14 @@ void CEncodingDetector::Utf8Byte(unsigned char b)
     }
     if (b < 0x80)
         return;
-    // The lead byte sets how many continuation bytes follow and, where the
-    // shortest form or the range demands it, the first one's range.
-    if (b >= 0xC2 && b <= 0xDF) {
-        m_need = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        m_need = 2;
-        if (b == 0xE0)
-            m_lo = 0xA0;  // overlong below it
-        else if (b == 0xED)
-            m_hi = 0x9F;  // surrogates above it
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        m_need = 3;
-        if (b == 0xF0)
-            m_lo = 0x90;
-        else if (b == 0xF4)
-            m_hi = 0x8F;  // past U+10FFFF above it
-    } else {
+    const std::optional<Utf8Lead> lead = Utf8LeadOf(b);
+    if (!lead) {
         ++m_ev.utf8Invalid;  // a stray continuation byte, C0, C1 or F5-FF
         return;
     }
+    m_need = lead->need;
+    m_lo = lead->lo;
+    m_hi = lead->hi;
     m_length = m_need + 1;
     m_before = m_prev;
 }

@@ -14,7 +14,7 @@ public:
     Converter(const char* to, const char* from) : m_cd(::iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert between code page 932 and UTF-8");
+            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
     }
     ~Converter() { ::iconv_close(m_cd); }
     Converter(const Converter&) = delete;
@@ -112,6 +112,15 @@ std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::
         if (replaced)
             ++*replaced;
         return n;
+    });
+}
+
+std::string Utf8ToWindows1252(std::string_view utf8)
+{
+    thread_local Converter conv("WINDOWS-1252", "UTF-8");
+    return conv.Run(utf8, [](std::string_view rest, std::string& out) {
+        out += '?';
+        return SkipUtf8Char(rest);
     });
 }
 

@@ -27,5 +27,8 @@ using Cp932Substitute = std::optional<std::string_view> (*)(char32_t);
 /// offered to `substitute`; only what it refuses, and invalid sequences,
 /// become "?" and count in `replaced`.
 std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced = nullptr);
+/// UTF-8 to Windows-1252 bytes, for writing a text back as it was read. A
+/// character Windows-1252 lacks, or an invalid sequence, becomes "?".
+std::string Utf8ToWindows1252(std::string_view utf8);
 
 }  // namespace tabrel

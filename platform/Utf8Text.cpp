@@ -14,6 +14,30 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
+std::optional<Utf8Lead> Utf8LeadOf(unsigned char b)
+{
+    if (b >= 0xC2 && b <= 0xDF)
+        return Utf8Lead{1};
+    Utf8Lead lead;
+    if (b >= 0xE0 && b <= 0xEF) {
+        lead.need = 2;
+        if (b == 0xE0)
+            lead.lo = 0xA0;  // overlong below it
+        else if (b == 0xED)
+            lead.hi = 0x9F;  // surrogates above it
+        return lead;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        lead.need = 3;
+        if (b == 0xF0)
+            lead.lo = 0x90;  // overlong below it
+        else if (b == 0xF4)
+            lead.hi = 0x8F;  // past U+10FFFF above it
+        return lead;
+    }
+    return std::nullopt;
+}
+
 void CUtf8Check::Feed(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size() && m_valid; ++i) {
@@ -30,26 +54,14 @@ void CUtf8Check::Feed(std::string_view bytes)
         }
         if (b < 0x80)
             continue;
-        // The lead byte sets how many continuation bytes follow and, where
-        // the shortest form or the range demands it, the first one's range.
-        if (b >= 0xC2 && b <= 0xDF) {
-            m_need = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            m_need = 2;
-            if (b == 0xE0)
-                m_lo = 0xA0;  // overlong below it
-            else if (b == 0xED)
-                m_hi = 0x9F;  // surrogates above it
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            m_need = 3;
-            if (b == 0xF0)
-                m_lo = 0x90;
-            else if (b == 0xF4)
-                m_hi = 0x8F;  // past U+10FFFF above it
-        } else {
-            m_valid = false;  // a stray continuation byte, C0, C1 or F5-FF
+        const std::optional<Utf8Lead> lead = Utf8LeadOf(b);
+        if (!lead) {
+            m_valid = false;
             break;
         }
+        m_need = lead->need;
+        m_lo = lead->lo;
+        m_hi = lead->hi;
         m_multiByte = true;
     }
 }

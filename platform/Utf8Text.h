@@ -2,10 +2,23 @@
 // Texts written in UTF-8: checking their bytes, and reading them as code
 // page 932 bytes a piece at a time.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tabrel {
+
+/// What a UTF-8 lead byte asks of the bytes after it: how many continuation
+/// bytes follow, and the range of the first one where the shortest form or
+/// the range of code points demands it (after E0, F0, ED and F4).
+struct Utf8Lead {
+    int need = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+};
+/// The lead of `b` (0x80-0xFF); nothing for a byte no character starts
+/// with: a continuation byte, C0, C1 or F5-FF.
+std::optional<Utf8Lead> Utf8LeadOf(unsigned char b);
 
 /// Checks bytes given piece by piece for well-formed UTF-8: no stray or
 /// missing continuation bytes, no overlong forms, surrogates or code points
