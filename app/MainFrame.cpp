@@ -44,7 +44,6 @@ QString Literal(QString text)
 CMainFrame::CMainFrame(CTabrelApp& app) : m_app(app)
 {
     setObjectName(QStringLiteral("mainFrame"));
-    DeclareCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -527,9 +526,9 @@ void CMainFrame::ArrangeIcons()
     }
 }
 
-void CMainFrame::DeclareCommands()
+CCommandTable CMainFrame::DeclareCommands()
 {
-    CCommandTable& t = m_commands;
+    CCommandTable t;
     t.Add(
         ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(m_wndToolBar->isHidden()); }, {},
         [this] { return m_wndToolBar && !m_wndToolBar->isHidden(); });
@@ -553,6 +552,7 @@ void CMainFrame::DeclareCommands()
     t.Add(ID_WINDOW_CASCADE, [this] { m_pMdiArea->cascadeSubWindows(); }, hasWindow);
     t.Add(ID_WINDOW_TILE_HORZ, [this] { TileHorizontally(); }, hasWindow);
     t.Add(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasWindow);
+    return t;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -77,7 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DeclareCommands();
+    CCommandTable DeclareCommands();
     void CreateActions();
     QList<QMenu*> BuildMenu(bool mainMenu);
     void CreateToolBar();
@@ -110,7 +110,7 @@ private:
     bool m_bClosePending = false;  // a close waits for an operation to end
     std::optional<double> m_textShare;  // text pane's share the user last set; none: 350 pixels
     bool m_bMaximizeNextFrame = false;  // the last run ended with its document window maximised
-    CCommandTable m_commands;
+    CCommandTable m_commands = DeclareCommands();
     std::uint64_t m_nStateRefreshes = 0;
 };
 

@@ -50,7 +50,6 @@ std::string DocumentTypeName()
 CTabrelApp::CTabrelApp() : m_recentFiles(kMaxRecentFiles)
 {
     InstallQtMessagePump();
-    DeclareCommands();
 }
 
 CTabrelApp::~CTabrelApp()
@@ -272,9 +271,9 @@ QString CTabrelApp::ChooseSaveFileName(const QString& proposed)
     return dialog.selectedFiles().constFirst();
 }
 
-void CTabrelApp::DeclareCommands()
+CCommandTable CTabrelApp::DeclareCommands()
 {
-    CCommandTable& t = m_commands;
+    CCommandTable t;
     t.Add(ID_FILE_NEW, [this] { OnFileNew(); });
     t.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
     t.Add(ID_FILE_PRINT_SETUP, [this] {
@@ -291,6 +290,7 @@ void CTabrelApp::DeclareCommands()
             ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); },
             [this, i] { return static_cast<std::size_t>(i) < m_recentFiles.Entries().size(); });
     }
+    return t;
 }
 
 void CTabrelApp::OnFileOpen()

@@ -91,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void DeclareCommands();
+    CCommandTable DeclareCommands();
     void OnAppAbout();
     void OnFileOpen();
     void OnHelpIndex();
@@ -110,7 +110,7 @@ private:
     std::vector<std::shared_ptr<CTabrelDoc>> m_docs;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     QDialog* m_pHelpWindow = nullptr;
-    CCommandTable m_commands;
+    CCommandTable m_commands = DeclareCommands();
 };
 
 }  // namespace tabrel

@@ -47,7 +47,6 @@ CLinePane::CLinePane(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     ReadColors();
-    DeclareCommands();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CLinePane::SnapToLine);
     m_doc.AddView(this);
 }
@@ -207,9 +206,9 @@ int CLinePane::PrefixWidth(std::string_view line, std::size_t n) const
     return width + fm.horizontalAdvance(FromCp932(prefix.substr(start)));
 }
 
-void CLinePane::DeclareCommands()
+CCommandTable CLinePane::DeclareCommands()
 {
-    CCommandTable& t = m_commands;
+    CCommandTable t;
     t.Add(ID_FILE_OPEN, [this] {
         const std::uint64_t serial = m_doc.GetTextSerial();
         m_doc.OpenTextFile();
@@ -227,6 +226,7 @@ void CLinePane::DeclareCommands()
     t.Add(ID_FILE_PRINT, [this] { OnPrint(false); });
     t.Add(ID_FILE_PRINT_PREVIEW, [this] { OnPrint(true); });
     t.AddDisabled(ID_TAMBUN);  // short-sentence translation support: never offered
+    return t;
 }
 
 void CLinePane::OnColorCommand(bool textColor)

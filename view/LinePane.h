@@ -96,10 +96,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
     IPaneHost& m_host;
-    CCommandTable m_commands;  // both panes' commands; each kind of pane adds its own
+    CCommandTable m_commands = DeclareCommands();  // both panes' commands; each kind of pane adds its own
 
 private:
-    void DeclareCommands();
+    CCommandTable DeclareCommands();
     void ReadColors();
     void SetScrollSizes(QSize total);
     void SnapToLine(int value);
