@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,51 @@ private slots:
             frame->GetSubWindow()->close();
         QTRY_VERIFY(main->GetFrames().empty());
         Check(main, "no document", Expect({ID_FILE_NEW}));
+    }
+
+    void copyEnabledWhileALookUpGoesOn()
+    {
+        // "take" has 40 lines in each of three dictionaries: the results
+        // reach the panes in batches, and Copy is on before the last arrives.
+        TempDir data;
+        const std::string indexDir = data.File("index") + "/";
+        std::vector<std::string> args{TABREL_MKINDEX, "--quiet", indexDir};
+        for (int file = 0; file < 3; ++file) {
+            std::string dict;
+            for (int i = 0; i < 40; ++i)
+                dict += "\x1b" "take\x1b : sense " + std::to_string(file) + "." + std::to_string(i) + "\n";
+            args.push_back(data.Write("dict" + std::to_string(file) + ".txt", dict));
+        }
+        const ProcessResult built = RunProcess(args);
+        QVERIFY2(built.exitCode == 0, built.err.c_str());
+        AppRig rig(indexDir);
+        CMainFrame* main = rig.Main();
+        CSplitFrame* frame = rig.Frame();
+        CTabrelDoc& doc = frame->GetDocument();
+        doc.AppendTextLine("take");
+        doc.UpdateAllViews();
+        QApplication::processEvents();
+        QVERIFY(!main->GetAction(ID_EDIT_COPY)->isEnabled());
+
+        struct Watcher : IDocView {
+            std::function<void(CTabrelDoc&)> onUpdate;
+            void OnUpdate(CTabrelDoc& d) override { onUpdate(d); }
+        } watcher;
+        std::vector<std::pair<std::size_t, bool>> seen;  // result lines and Copy's state at each update
+        watcher.onUpdate = [&](CTabrelDoc& d) {
+            seen.emplace_back(d.GetResultList().GetCount(), main->GetAction(ID_EDIT_COPY)->isEnabled());
+        };
+        doc.AddView(&watcher);
+        CTabrelView* text = frame->GetTextView();
+        QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(2, text->LineHeight() / 2));
+        QTRY_COMPARE(doc.GetResultList().GetCount(), std::size_t{120});
+        doc.RemoveView(&watcher);
+        const bool onBeforeTheEnd = std::any_of(seen.begin(), seen.end(), [](const auto& update) {
+            return update.first > 0 && update.first < 120 && update.second;
+        });
+        QVERIFY2(onBeforeTheEnd, "Copy stayed off until the look-up had ended");
+        QApplication::processEvents();
+        QVERIFY(main->GetAction(ID_EDIT_COPY)->isEnabled());
     }
 
     void focusAloneRequeriesNoCommand()
