@@ -10,34 +10,11 @@ namespace tabrel {
 
 using namespace res;
 
-bool CDocumentCommands::QueryCommand(int id, bool& enabled)
+CDocumentCommands::CDocumentCommands(CTabrelApp& app, CTabrelDoc& doc) : m_app(app), m_doc(doc)
 {
-    switch (id) {
-    case ID_FILE_CLOSE:
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        enabled = true;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CDocumentCommands::RunCommand(int id)
-{
-    switch (id) {
-    case ID_FILE_CLOSE:
-        m_app.CloseDocument(m_doc);
-        break;
-    case ID_FILE_SAVE:
-        DoSave(m_doc.GetPathName().empty());
-        break;
-    case ID_FILE_SAVE_AS:
-        DoSave(true);
-        break;
-    default:
-        break;
-    }
+    m_commands.Add(ID_FILE_CLOSE, [this] { m_app.CloseDocument(m_doc); });
+    m_commands.Add(ID_FILE_SAVE, [this] { DoSave(m_doc.GetPathName().empty()); });
+    m_commands.Add(ID_FILE_SAVE_AS, [this] { DoSave(true); });
 }
 
 bool CDocumentCommands::DoSave(bool askForName)

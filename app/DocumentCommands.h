@@ -10,10 +10,9 @@ class CTabrelDoc;
 
 class CDocumentCommands : public ICommandTarget {
 public:
-    CDocumentCommands(CTabrelApp& app, CTabrelDoc& doc) : m_app(app), m_doc(doc) {}
+    CDocumentCommands(CTabrelApp& app, CTabrelDoc& doc);
 
-    bool QueryCommand(int id, bool& enabled) override;
-    void RunCommand(int id) override;
+    const CCommandTable& Commands() const override { return m_commands; }
 
     /// Saves the results to the document's path, or with `askForName` to a
     /// file the user chooses (which then becomes its path). Never over a
@@ -24,6 +23,7 @@ public:
 private:
     CTabrelApp& m_app;
     CTabrelDoc& m_doc;
+    CCommandTable m_commands;
 };
 
 }  // namespace tabrel

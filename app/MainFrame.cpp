@@ -74,10 +74,10 @@ bool CMainFrame::OnCreate()
     UpdateFrameState();
     UpdateCommandStates();
 
-    // Command states follow the events that change them: focus, the active
-    // window and pane (above), commands, and the documents' own changes.
-    // Menus also refresh as they open.
-    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::UpdateCommandStates);
+    // Command states follow the events that change them: the active window
+    // (above) and pane (AddFrame), a window coming or going, commands run
+    // (Execute), and the documents' own changes, which include an operation
+    // ending. Focus moving elsewhere changes none of them.
     connect(&m_app, &CTabrelApp::DocumentStateChanged, this, [this] {
         UpdateCommandStates();
         if (m_bClosePending && !m_app.IsAnyOperationRunning()) {
@@ -168,8 +168,11 @@ void CMainFrame::CreateActions()
     for (int id : {static_cast<int>(ID_NEXT_PANE), static_cast<int>(ID_PREV_PANE), static_cast<int>(ID_HELP)})
         addAction(ensure(id, {}));
 
-    for (int id : {static_cast<int>(ID_VIEW_TOOLBAR), static_cast<int>(ID_VIEW_STATUS_BAR)})
-        m_actions[id]->setCheckable(true);
+    // Check items are the commands declared with a check state.
+    for (const CommandEntry& entry : m_commands.Entries()) {
+        if (entry.checked)
+            ensure(entry.id, {})->setCheckable(true);
+    }
 
     std::map<int, QList<QKeySequence>> keys;
     for (const Accelerator& acc : Accelerators())
@@ -190,7 +193,6 @@ QList<QMenu*> CMainFrame::BuildMenu(bool mainMenu)
         switch (item.kind) {
         case MenuItem::Popup: {
             QMenu* menu = open.empty() ? new QMenu(MenuText(item.text), this) : open.back()->addMenu(MenuText(item.text));
-            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
             if (open.empty())
                 topLevel << menu;
             open.push_back(menu);
@@ -387,35 +389,44 @@ std::vector<ICommandTarget*> CMainFrame::RouteChain()
     return chain;
 }
 
+const CommandEntry* CMainFrame::FindHandler(const std::vector<ICommandTarget*>& chain, int id)
+{
+    for (ICommandTarget* target : chain) {
+        if (const CommandEntry* entry = target->Commands().Find(id))
+            return entry;
+    }
+    return nullptr;  // nothing declares it
+}
+
 bool CMainFrame::IsCommandEnabled(int id)
 {
-    for (ICommandTarget* target : RouteChain()) {
-        bool enabled = false;
-        if (target->QueryCommand(id, enabled))
-            return enabled;
-    }
-    return false;  // nothing handles it
+    const CommandEntry* entry = FindHandler(RouteChain(), id);
+    return entry && entry->IsEnabled();
 }
 
 void CMainFrame::Execute(int id)
 {
-    for (ICommandTarget* target : RouteChain()) {
-        bool enabled = false;
-        if (target->QueryCommand(id, enabled)) {
-            if (enabled)
-                target->RunCommand(id);
-            break;
-        }
+    if (const CommandEntry* entry = FindHandler(RouteChain(), id); entry && entry->IsEnabled()) {
+        const std::function<void()> run = entry->run;  // the handler may close what holds the table
+        run();
     }
     UpdateCommandStates();
 }
 
+void CMainFrame::UpdateCommandState(const std::vector<ICommandTarget*>& chain, int id, QAction* action)
+{
+    const CommandEntry* entry = FindHandler(chain, id);
+    action->setEnabled(entry && entry->IsEnabled());
+    if (action->isCheckable())
+        action->setChecked(entry && entry->IsChecked());
+}
+
 void CMainFrame::UpdateCommandStates()
 {
+    ++m_nStateRefreshes;
+    const std::vector<ICommandTarget*> chain = RouteChain();
     for (const auto& [id, action] : m_actions)
-        action->setEnabled(IsCommandEnabled(id));
-    m_actions.at(ID_VIEW_TOOLBAR)->setChecked(m_wndToolBar && !m_wndToolBar->isHidden());
-    m_actions.at(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
+        UpdateCommandState(chain, id, action);
 }
 
 void CMainFrame::UpdateFrameState()
@@ -455,7 +466,10 @@ void CMainFrame::FillRecentFiles()
         m_recentActions.push_back(action);
     }
     m_pRecentPlaceholder->setVisible(m_recentActions.empty());
-    UpdateCommandStates();
+    // The list is read here, as the menu opens: its entries take their states from it.
+    const std::vector<ICommandTarget*> chain = RouteChain();
+    for (int i = 0; i < kMaxRecentFiles; ++i)
+        UpdateCommandState(chain, ID_FILE_MRU_FILE1 + i, m_actions.at(ID_FILE_MRU_FILE1 + i));
 }
 
 void CMainFrame::FillWindowList(QMenu* menu)
@@ -513,35 +527,20 @@ void CMainFrame::ArrangeIcons()
     }
 }
 
-bool CMainFrame::QueryCommand(int id, bool& enabled)
+CCommandTable CMainFrame::DeclareCommands()
 {
-    switch (id) {
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-        enabled = true;
-        return true;
-    case ID_WINDOW_NEW:
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_ARRANGE:
-        enabled = GetActiveFrame() != nullptr;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CMainFrame::RunCommand(int id)
-{
-    switch (id) {
-    case ID_VIEW_TOOLBAR:
-        m_wndToolBar->setVisible(m_wndToolBar->isHidden());
-        break;
-    case ID_VIEW_STATUS_BAR:
-        statusBar()->setVisible(statusBar()->isHidden());
-        break;
-    case ID_WINDOW_NEW:
-        if (CSplitFrame* frame = GetActiveFrame()) {
+    CCommandTable t;
+    t.Add(
+        ID_VIEW_TOOLBAR, [this] { m_wndToolBar->setVisible(m_wndToolBar->isHidden()); }, {},
+        [this] { return m_wndToolBar && !m_wndToolBar->isHidden(); });
+    t.Add(
+        ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(statusBar()->isHidden()); }, {},
+        [this] { return !statusBar()->isHidden(); });
+    const auto hasWindow = [this] { return GetActiveFrame() != nullptr; };
+    t.Add(
+        ID_WINDOW_NEW,
+        [this] {
+            CSplitFrame* frame = GetActiveFrame();
             // The new window starts where this one stands: its split and its text's line.
             const double share = frame->GetTextShare();
             const std::size_t line = frame->GetTextView()->GetFirstVisibleLine();
@@ -549,20 +548,12 @@ void CMainFrame::RunCommand(int id)
                 added->SetTextShare(share);
                 added->GetTextView()->ShowFromLine(line);
             }
-        }
-        break;
-    case ID_WINDOW_CASCADE:
-        m_pMdiArea->cascadeSubWindows();
-        break;
-    case ID_WINDOW_TILE_HORZ:
-        TileHorizontally();
-        break;
-    case ID_WINDOW_ARRANGE:
-        ArrangeIcons();
-        break;
-    default:
-        break;
-    }
+        },
+        hasWindow);
+    t.Add(ID_WINDOW_CASCADE, [this] { m_pMdiArea->cascadeSubWindows(); }, hasWindow);
+    t.Add(ID_WINDOW_TILE_HORZ, [this] { TileHorizontally(); }, hasWindow);
+    t.Add(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasWindow);
+    return t;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

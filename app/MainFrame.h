@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -54,8 +55,13 @@ public:
     bool IsCommandEnabled(int id);
     /// Runs `id` through the route when it is enabled.
     void Execute(int id);
-    /// Refreshes the enabled and checked state of every action.
+    /// Refreshes the enabled and checked state of every action. Runs on the
+    /// events that can change them: a document's lists changed or its
+    /// operation ended, another pane or window became active, a window
+    /// came or went, a command ran. A focus change alone does not.
     void UpdateCommandStates();
+    /// How many times UpdateCommandStates has run.
+    std::uint64_t CommandStateRefreshes() const { return m_nStateRefreshes; }
     /// Shows menu 3 while a document window exists, else menu 2, and the caption.
     void UpdateFrameState();
 
@@ -64,14 +70,14 @@ public:
     /// Menu 2 (true) is on the menu bar.
     bool ShowsMainMenu() const { return m_bShowsMainMenu; }
 
-    bool QueryCommand(int id, bool& enabled) override;
-    void RunCommand(int id) override;
+    const CCommandTable& Commands() const override { return m_commands; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CCommandTable DeclareCommands();
     void CreateActions();
     QList<QMenu*> BuildMenu(bool mainMenu);
     void CreateToolBar();
@@ -84,6 +90,10 @@ private:
     void TileHorizontally();
     void ArrangeIcons();
     std::vector<ICommandTarget*> RouteChain();
+    /// The entry the route finds for `id` in `chain`, or nullptr.
+    static const CommandEntry* FindHandler(const std::vector<ICommandTarget*>& chain, int id);
+    /// Sets the enabled and checked state of the action of `id`.
+    void UpdateCommandState(const std::vector<ICommandTarget*>& chain, int id, QAction* action);
 
     CTabrelApp& m_app;
     QMdiArea* m_pMdiArea = nullptr;
@@ -100,6 +110,8 @@ private:
     bool m_bClosePending = false;  // a close waits for an operation to end
     std::optional<double> m_textShare;  // text pane's share the user last set; none: 350 pixels
     bool m_bMaximizeNextFrame = false;  // the last run ended with its document window maximised
+    CCommandTable m_commands = DeclareCommands();
+    std::uint64_t m_nStateRefreshes = 0;
 };
 
 }  // namespace tabrel

@@ -27,6 +27,17 @@ CSplitFrame::CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc)
             m_pSubWindow->close();
         }
     });
+    // Find searches the text whichever pane is active, and shows the
+    // occurrence there; the panes' other commands are their own.
+    for (const int id : {res::ID_EDIT_FIND, res::ID_EDIT_REPEAT}) {
+        m_commands.Add(
+            id,
+            [this, id] {
+                SetActiveView(m_pTextView);
+                m_pTextView->RunCommand(id);
+            },
+            [this, id] { return m_pTextView && m_pTextView->CanRun(id); });
+    }
 }
 
 CSplitFrame::~CSplitFrame()
@@ -141,22 +152,6 @@ std::optional<std::string> CSplitFrame::ChooseSaveFile(const std::string& propos
     if (chosen.isEmpty())
         return std::nullopt;
     return ToPath(chosen);
-}
-
-bool CSplitFrame::QueryCommand(int id, bool& enabled)
-{
-    // Find searches the text whichever pane is active; the others are the panes'.
-    if (id == res::ID_EDIT_FIND || id == res::ID_EDIT_REPEAT)
-        return m_pTextView && m_pTextView->QueryCommand(id, enabled);
-    return false;
-}
-
-void CSplitFrame::RunCommand(int id)
-{
-    if ((id == res::ID_EDIT_FIND || id == res::ID_EDIT_REPEAT) && m_pTextView) {
-        SetActiveView(m_pTextView);  // where the occurrence is shown
-        m_pTextView->RunCommand(id);
-    }
 }
 
 bool CSplitFrame::eventFilter(QObject* watched, QEvent* event)

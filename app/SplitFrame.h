@@ -67,8 +67,7 @@ public:
     std::optional<std::string> ChooseSaveFile(const std::string& proposed) override;
     IPaneDialogs& Dialogs() override { return m_dialogs; }
 
-    bool QueryCommand(int id, bool& enabled) override;
-    void RunCommand(int id) override;
+    const CCommandTable& Commands() const override { return m_commands; }
 
 signals:
     void ActiveViewChanged();
@@ -85,6 +84,7 @@ private:
     CTabrelApp& m_app;
     std::shared_ptr<CTabrelDoc> m_pDoc;
     CDocumentCommands m_docCommands;
+    CCommandTable m_commands;
     CPaneDialogs m_dialogs;
     QSplitter* m_wndSplitter = nullptr;
     CTabrelView* m_pTextView = nullptr;

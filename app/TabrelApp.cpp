@@ -271,56 +271,26 @@ QString CTabrelApp::ChooseSaveFileName(const QString& proposed)
     return dialog.selectedFiles().constFirst();
 }
 
-bool CTabrelApp::QueryCommand(int id, bool& enabled)
+CCommandTable CTabrelApp::DeclareCommands()
 {
-    switch (id) {
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_PRINT_SETUP:
-    case ID_APP_EXIT:
-    case ID_HELP_INDEX:
-    case ID_HELP:
-    case ID_APP_ABOUT:
-        enabled = true;
-        return true;
-    default:
-        if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kMaxRecentFiles) {
-            enabled = static_cast<std::size_t>(id - ID_FILE_MRU_FILE1) < m_recentFiles.Entries().size();
-            return true;
-        }
-        return false;
-    }
-}
-
-void CTabrelApp::RunCommand(int id)
-{
-    switch (id) {
-    case ID_FILE_NEW:
-        OnFileNew();
-        break;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        break;
-    case ID_FILE_PRINT_SETUP: {
+    CCommandTable t;
+    t.Add(ID_FILE_NEW, [this] { OnFileNew(); });
+    t.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    t.Add(ID_FILE_PRINT_SETUP, [this] {
         QPageSetupDialog dialog(&m_printer, m_pMainFrame.get());
         dialog.exec();
-        break;
+    });
+    t.Add(ID_APP_EXIT, [this] { m_pMainFrame->close(); });
+    t.Add(ID_HELP_INDEX, [this] { OnHelpIndex(); });
+    t.Add(ID_HELP, [this] { OnHelpIndex(); });
+    t.Add(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    // One entry per place of the recent-file list, enabled while it holds a file.
+    for (int i = 0; i < kMaxRecentFiles; ++i) {
+        t.Add(
+            ID_FILE_MRU_FILE1 + i, [this, i] { OnOpenRecentFile(i); },
+            [this, i] { return static_cast<std::size_t>(i) < m_recentFiles.Entries().size(); });
     }
-    case ID_APP_EXIT:
-        m_pMainFrame->close();
-        break;
-    case ID_HELP_INDEX:
-    case ID_HELP:
-        OnHelpIndex();
-        break;
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        break;
-    default:
-        if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kMaxRecentFiles)
-            OnOpenRecentFile(id - ID_FILE_MRU_FILE1);
-        break;
-    }
+    return t;
 }
 
 void CTabrelApp::OnFileOpen()

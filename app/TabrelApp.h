@@ -73,8 +73,7 @@ public:
     /// existing file is written over. Empty when cancelled.
     QString ChooseSaveFileName(const QString& proposed);
 
-    bool QueryCommand(int id, bool& enabled) override;
-    void RunCommand(int id) override;
+    const CCommandTable& Commands() const override { return m_commands; }
 
 signals:
     /// Something command states depend on may have changed in a document
@@ -92,6 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CCommandTable DeclareCommands();
     void OnAppAbout();
     void OnFileOpen();
     void OnHelpIndex();
@@ -110,6 +110,7 @@ private:
     std::vector<std::shared_ptr<CTabrelDoc>> m_docs;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     QDialog* m_pHelpWindow = nullptr;
+    CCommandTable m_commands = DeclareCommands();
 };
 
 }  // namespace tabrel

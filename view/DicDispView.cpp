@@ -9,6 +9,7 @@ namespace tabrel {
 CDicDispView::CDicDispView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
     : CLinePane(doc, host, parent), m_nLookUpSerial(doc.GetLookUpSerial())
 {
+    m_commands.AddDisabled(res::ID_TEXT_OUTPUT);  // text file output never applies to the results
 }
 
 void CDicDispView::FollowDocument(CTabrelDoc& doc)
@@ -41,15 +42,6 @@ void CDicDispView::FollowDocument(CTabrelDoc& doc)
     ScrollToLine(m_nFirstLine);
     m_nPlacedAt = verticalScrollBar()->value();
     m_bFollowing = m_nPlacedAt < static_cast<long long>(m_nFirstLine) * LineHeight();
-}
-
-bool CDicDispView::QueryCommand(int id, bool& enabled)
-{
-    if (id == res::ID_TEXT_OUTPUT) {  // text file output never applies to the results
-        enabled = false;
-        return true;
-    }
-    return CLinePane::QueryCommand(id, enabled);
 }
 
 }  // namespace tabrel

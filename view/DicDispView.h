@@ -13,8 +13,6 @@ class CDicDispView : public CLinePane {
 public:
     CDicDispView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent = nullptr);
 
-    bool QueryCommand(int id, bool& enabled) override;
-
 protected:
     const CExStringList& Lines() const override { return GetDocument().GetResultList(); }
     /// Each result line ends in CR LF, which is not drawn.

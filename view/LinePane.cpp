@@ -206,66 +206,27 @@ int CLinePane::PrefixWidth(std::string_view line, std::size_t n) const
     return width + fm.horizontalAdvance(FromCp932(prefix.substr(start)));
 }
 
-bool CLinePane::QueryCommand(int id, bool& enabled)
+CCommandTable CLinePane::DeclareCommands()
 {
-    switch (id) {
-    case ID_FILE_OPEN:
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE:
-    case ID_TEXT_COLOR:
-    case ID_BK_COLOR:
-    case ID_FONT:
-    case ID_SETTINGS:
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-        enabled = true;
-        return true;
-    case ID_EDIT_COPY:
-        enabled = m_doc.CanCopy();
-        return true;
-    case ID_TAMBUN:  // short-sentence translation support: never offered
-        enabled = false;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CLinePane::RunCommand(int id)
-{
-    switch (id) {
-    case ID_FILE_OPEN: {
+    CCommandTable t;
+    t.Add(ID_FILE_OPEN, [this] {
         const std::uint64_t serial = m_doc.GetTextSerial();
         m_doc.OpenTextFile();
         m_doc.UpdateAllViews();  // whatever the outcome
         if (m_doc.GetTextSerial() != serial)  // a text was read, not cancelled or refused
             m_host.OnTextOpened(m_doc.GetTextPath());
-        break;
-    }
-    case ID_NEXT_PANE:
-    case ID_PREV_PANE:
-        m_host.ActivateNextPane(this, id == ID_NEXT_PANE);
-        break;
-    case ID_EDIT_COPY:
-        m_doc.ShowCopyDialog(m_host.Dialogs());
-        break;
-    case ID_TEXT_COLOR:
-    case ID_BK_COLOR:
-        OnColorCommand(id == ID_TEXT_COLOR);
-        break;
-    case ID_FONT:
-        OnFontCommand();
-        break;
-    case ID_SETTINGS:
-        m_host.Dialogs().EditSettings(m_doc.GetUi(), window());
-        break;
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW:
-        OnPrint(id == ID_FILE_PRINT_PREVIEW);
-        break;
-    default:
-        break;
-    }
+    });
+    t.Add(ID_NEXT_PANE, [this] { m_host.ActivateNextPane(this, true); });
+    t.Add(ID_PREV_PANE, [this] { m_host.ActivateNextPane(this, false); });
+    t.Add(ID_EDIT_COPY, [this] { m_doc.ShowCopyDialog(m_host.Dialogs()); }, [this] { return m_doc.CanCopy(); });
+    t.Add(ID_TEXT_COLOR, [this] { OnColorCommand(true); });
+    t.Add(ID_BK_COLOR, [this] { OnColorCommand(false); });
+    t.Add(ID_FONT, [this] { OnFontCommand(); });
+    t.Add(ID_SETTINGS, [this] { m_host.Dialogs().EditSettings(m_doc.GetUi(), window()); });
+    t.Add(ID_FILE_PRINT, [this] { OnPrint(false); });
+    t.Add(ID_FILE_PRINT_PREVIEW, [this] { OnPrint(true); });
+    t.AddDisabled(ID_TAMBUN);  // short-sentence translation support: never offered
+    return t;
 }
 
 void CLinePane::OnColorCommand(bool textColor)

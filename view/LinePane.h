@@ -42,8 +42,7 @@ public:
     /// document's news asks for (FollowDocument) and repaint.
     void OnUpdate(CTabrelDoc& doc) override;
 
-    bool QueryCommand(int id, bool& enabled) override;
-    void RunCommand(int id) override;
+    const CCommandTable& Commands() const override { return m_commands; }
 
     const QFont& GetPaneFont() const { return m_font; }
     QSize GetTotalExtent() const { return m_sizeTotal; }
@@ -97,8 +96,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
     IPaneHost& m_host;
+    CCommandTable m_commands = DeclareCommands();  // both panes' commands; each kind of pane adds its own
 
 private:
+    CCommandTable DeclareCommands();
     void ReadColors();
     void SetScrollSizes(QSize total);
     void SnapToLine(int value);

@@ -27,7 +27,15 @@ namespace {
 constexpr int kFindRoomChars = 4;
 }  // namespace
 
-CTabrelView::CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent) : CLinePane(doc, host, parent) {}
+CTabrelView::CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent) : CLinePane(doc, host, parent)
+{
+    // Text file output is offered once a text is open; Find while it has lines.
+    m_commands.Add(res::ID_TEXT_OUTPUT, [this] { OnTextOutput(); },
+                   [this] { return GetDocument().CanOutputTextFile(true); });
+    const auto hasText = [this] { return !Lines().IsEmpty(); };
+    m_commands.Add(res::ID_EDIT_FIND, [this] { OnEditFind(); }, hasText);
+    m_commands.Add(res::ID_EDIT_REPEAT, [this] { OnEditRepeat(); }, hasText);
+}
 
 void CTabrelView::OnUpdate(CTabrelDoc& doc)
 {
@@ -69,31 +77,6 @@ void CTabrelView::FollowDocument(CTabrelDoc& doc)
     const std::size_t count = Lines().GetCount();
     if (count > 0 && GetScrollPosition() == QPoint(0, 0))
         ScrollToLine(static_cast<std::size_t>(std::min<std::uint64_t>(line, count - 1)));
-}
-
-bool CTabrelView::QueryCommand(int id, bool& enabled)
-{
-    if (id == res::ID_TEXT_OUTPUT) {  // offered once a text is open
-        enabled = GetDocument().CanOutputTextFile(true);
-        return true;
-    }
-    if (id == res::ID_EDIT_FIND || id == res::ID_EDIT_REPEAT) {
-        enabled = !Lines().IsEmpty();
-        return true;
-    }
-    return CLinePane::QueryCommand(id, enabled);
-}
-
-void CTabrelView::RunCommand(int id)
-{
-    if (id == res::ID_TEXT_OUTPUT)
-        OnTextOutput();
-    else if (id == res::ID_EDIT_FIND)
-        OnEditFind();
-    else if (id == res::ID_EDIT_REPEAT)
-        OnEditRepeat();
-    else
-        CLinePane::RunCommand(id);
 }
 
 void CTabrelView::OnTextOutput()

@@ -23,9 +23,6 @@ class CTabrelView : public CLinePane {
 public:
     CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent = nullptr);
 
-    bool QueryCommand(int id, bool& enabled) override;
-    void RunCommand(int id) override;
-
     /// Where a point of the pane falls: a line and the byte under the pointer.
     struct Hit {
         std::string_view line;

@@ -113,8 +113,7 @@ struct CopyRig {
             if (stillOpen)
                 dialog->reject();
         });
-        bool enabled = false;
-        QVERIFY(pane->QueryCommand(ID_EDIT_COPY, enabled) && enabled);
+        QVERIFY(pane->CanRun(ID_EDIT_COPY));
         pane->RunCommand(ID_EDIT_COPY);
         QVERIFY(shown);
     }
