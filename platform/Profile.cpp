@@ -225,7 +225,7 @@ FileIdentity StatIdentity(const std::string& path)
 
 // A change within the same tick of the file system's clock as an earlier one
 // can leave every stamp as it was. So a file whose change time lies closer
-// than this before the moment it was read is read again at its next use,
+// than this before the moment it was read is read again at each use,
 // until a read comes late enough for any later change to get a new stamp.
 // File systems that keep whole seconds get a window of two seconds.
 constexpr long long kFineStampWindowNs = 30'000'000;
@@ -262,12 +262,22 @@ ProfileCache& Cache()
     return cache;
 }
 
+// Files remembered at most; beyond that the others are forgotten (a process
+// uses one profile, and tests or tools a few files each).
+constexpr std::size_t kMaxCachedFiles = 16;
+
 // The entry for `path`, brought up to date with the file. Called with the
 // mutex held.
 CachedFile& Refresh(ProfileCache& cache, const std::string& path)
 {
+    if (cache.files.size() >= kMaxCachedFiles && !cache.files.count(path))
+        cache.files.clear();
     auto [it, added] = cache.files.try_emplace(path);
     CachedFile& entry = it->second;
+    // The time is taken before the identity, so that a change after it
+    // cannot hide in the stamp window.
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
     const FileIdentity now = StatIdentity(path);
     if (entry.valid && !entry.recent && now == entry.identity)
         return entry;
@@ -292,8 +302,6 @@ CachedFile& Refresh(ProfileCache& cache, const std::string& path)
             std::fclose(f);
         }
     }
-    timespec readAt{};
-    ::clock_gettime(CLOCK_REALTIME, &readAt);
 
     const bool same = entry.content && content ? *entry.content == *content : entry.content == content;
     if (added || !same)
