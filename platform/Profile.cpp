@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace tabrel {
@@ -178,11 +182,167 @@ bool HasLineBreak(std::string_view s)
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The store's memory of profile files. Each file read is kept with the
+// identity of what was read (device, inode, size, modification and change
+// times); a use first compares that identity with a stat of the path and
+// reads again only when it differs, or after this process wrote the file.
+// One mutex guards it all, so any thread may read settings.
+struct FileIdentity {
+    bool present = false;  // a stat of the path succeeded
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return present == o.present && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.present = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    id.ctime = st.st_ctim;
+    return id;
+}
+
+FileIdentity StatIdentity(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return IdentityOf(st);
+}
+
+// A change within the same tick of the file system's clock as an earlier one
+// can leave every stamp as it was. So a file whose change time lies closer
+// than this before the moment it was read is read again at each use,
+// until a read comes late enough for any later change to get a new stamp.
+// File systems that keep whole seconds get a window of two seconds.
+constexpr long long kFineStampWindowNs = 30'000'000;
+constexpr long long kCoarseStampWindowNs = 2'000'000'000;
+
+long long Nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+bool StampIsRecent(const FileIdentity& id, const timespec& readAt)
+{
+    const long long window = id.ctime.tv_nsec == 0 ? kCoarseStampWindowNs : kFineStampWindowNs;
+    return Nanoseconds(readAt) - Nanoseconds(id.ctime) < window;
+}
+
+struct CachedFile {
+    bool valid = false;   // false: read again at the next use (never read, or written by us)
+    bool recent = false;  // read within the stamp window of its last change
+    FileIdentity identity;
+    std::shared_ptr<const std::string> content;  // null when absent or unreadable
+};
+
+struct ProfileCache {
+    std::mutex mutex;
+    std::map<std::string, CachedFile> files;
+    std::uint64_t generation = 1;
+    std::uint64_t reads = 0;
+};
+
+ProfileCache& Cache()
+{
+    static ProfileCache cache;
+    return cache;
+}
+
+// Files remembered at most; beyond that the others are forgotten (a process
+// uses one profile, and tests or tools a few files each).
+constexpr std::size_t kMaxCachedFiles = 16;
+
+// The entry for `path`, brought up to date with the file. Called with the
+// mutex held.
+CachedFile& Refresh(ProfileCache& cache, const std::string& path)
+{
+    if (cache.files.size() >= kMaxCachedFiles && !cache.files.count(path))
+        cache.files.clear();
+    auto [it, added] = cache.files.try_emplace(path);
+    CachedFile& entry = it->second;
+    // The time is taken before the identity, so that a change after it
+    // cannot hide in the stamp window.
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    const FileIdentity now = StatIdentity(path);
+    if (entry.valid && !entry.recent && now == entry.identity)
+        return entry;
+
+    std::shared_ptr<const std::string> content;
+    FileIdentity identity = now;
+    if (now.present) {
+        // The identity of what is read comes from the open file itself, so a
+        // replacement between the stat and the open is caught at the next use.
+        std::FILE* f = OpenRegularFile(path);
+        if (f) {
+            ++cache.reads;
+            struct stat st {};
+            identity = ::fstat(::fileno(f), &st) == 0 ? IdentityOf(st) : FileIdentity{};
+            std::string text;
+            char buffer[65536];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            if (!std::ferror(f))
+                content = std::make_shared<const std::string>(std::move(text));
+            std::fclose(f);
+        }
+    }
+
+    const bool same = entry.content && content ? *entry.content == *content : entry.content == content;
+    if (added || !same)
+        ++cache.generation;
+    entry.valid = identity.present || !now.present;
+    entry.recent = identity.present && StampIsRecent(identity, readAt);
+    entry.identity = identity;
+    entry.content = std::move(content);
+    return entry;
+}
+
+std::shared_ptr<const std::string> CachedContent(const std::string& path)
+{
+    ProfileCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.mutex);
+    return Refresh(cache, path).content;
+}
+
+// A read done outside the cache (a write reads the file afresh under its lock).
+void CountRead()
+{
+    ProfileCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.mutex);
+    ++cache.reads;
+}
+
+// After this process wrote `path`: the next use reads it again.
+void ForgetContent(const std::string& path)
+{
+    ProfileCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.mutex);
+    const auto it = cache.files.find(path);
+    if (it != cache.files.end())
+        it->second.valid = false;
+}
+
 }  // namespace
 
 std::string CProfileFile::GetString(std::string_view section, std::string_view key, std::string_view def) const
 {
-    const auto content = ReadWholeFile(m_strPath);
+    const auto content = CachedContent(m_strPath);
     if (!content)
         return std::string(def);
     const std::vector<Line> lines = SplitLines(*content);
@@ -195,7 +355,7 @@ std::string CProfileFile::GetString(std::string_view section, std::string_view k
 
 std::vector<std::pair<std::string, std::string>> CProfileFile::GetSection(std::string_view section) const
 {
-    const auto content = ReadWholeFile(m_strPath);
+    const auto content = CachedContent(m_strPath);
     if (!content)
         return {};
     return SectionOf(*content, section);
@@ -265,6 +425,7 @@ bool CProfileFile::WriteString(std::string_view section, std::string_view key, s
     // process's change is never lost to another's write of an older copy.
     const CFileLock lock(m_strPath + ".lock");
     const auto content = ReadWholeFile(m_strPath);
+    CountRead();
     if (!content) {
         // Only a file that is surely absent may be created. One that is there
         // but unreadable, a folder, or a path that cannot even be checked
@@ -307,7 +468,9 @@ bool CProfileFile::WriteString(std::string_view section, std::string_view key, s
     std::string out;
     for (const Line& l : lines)
         out += l.text + l.eol;
-    return WriteFileAtomically(m_strPath, out);
+    const bool written = WriteFileAtomically(m_strPath, out);
+    ForgetContent(m_strPath);
+    return written;
 }
 
 bool CProfileFile::WriteInt(std::string_view section, std::string_view key, int value) const
@@ -374,6 +537,21 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 bool WriteProfileInt(std::string_view section, std::string_view key, int value)
 {
     return WriteProfileString(section, key, std::to_string(value));
+}
+
+std::uint64_t GetProfileGeneration()
+{
+    ProfileCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.mutex);
+    Refresh(cache, GetApplicationProfilePath());
+    return cache.generation;
+}
+
+std::uint64_t ProfileFileReads()
+{
+    ProfileCache& cache = Cache();
+    const std::lock_guard<std::mutex> guard(cache.mutex);
+    return cache.reads;
 }
 
 }  // namespace tabrel

@@ -5,7 +5,17 @@
 // are stored unchanged. Writes replace a value in place, keep every other
 // line, and go through a temporary file and a rename, so a failed write
 // never leaves a damaged file.
+//
+// Reads are served from one copy per file kept by the process: a read
+// compares the file's identity (device, inode, size, modification and change
+// times; one stat) with that of the copy and reads the file again only when
+// it differs, when this process wrote it, or while its last change is too
+// recent for the stamps to tell a second change in the same clock tick. So a
+// change by another process shows at the next read, and reading the same
+// settings again and again costs no file read. The copies are guarded by a
+// mutex: settings may be read from any thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +23,8 @@
 
 namespace tabrel {
 
-/// One initialization file, named by its path. Every call reads the file
-/// afresh; nothing is cached.
+/// One initialization file, named by its path. Instances are cheap; every
+/// instance of a path shares the process's copy of that file.
 class CProfileFile {
 public:
     explicit CProfileFile(std::string path) : m_strPath(std::move(path)) {}
@@ -79,5 +89,16 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
 int GetProfileInt(std::string_view section, std::string_view key, int def);
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
 bool WriteProfileInt(std::string_view section, std::string_view key, int value);
+
+/// A number that changes whenever the application profile's content, as this
+/// process sees it, changes (a write of ours, or another process's change
+/// seen by the file's identity). Costs a stat, and a read only when the file
+/// changed. Holders of values taken from the profile compare it to know when
+/// to take them again.
+std::uint64_t GetProfileGeneration();
+
+/// How many times this process has read a profile file from disk (a read of
+/// a remembered copy does not count). For tests and diagnostics.
+std::uint64_t ProfileFileReads();
 
 }  // namespace tabrel

@@ -59,6 +59,10 @@ CLinePane::~CLinePane()
 void CLinePane::ReadColors()
 {
     using namespace profile;
+    const std::uint64_t generation = GetProfileGeneration();
+    if (generation == m_nColorGeneration)
+        return;
+    m_nColorGeneration = generation;
     m_colorSetting.GetColor(kColor, kBkColor, m_crBk, 255, 255, 255);
     m_colorSetting.GetColor(kColor, kTxtColor, m_crTxt, 0, 0, 0);
     m_colorSetting.GetColorInt(kColor, kHlTxtColor, m_crHlBk, m_crBk);
@@ -238,6 +242,7 @@ void CLinePane::OnColorCommand(bool textColor)
         const COLORREF color = FromQColor(dialog.selectedColor());
         (textColor ? m_crTxt : m_crBk) = color;
         m_colorSetting.WriteColor(profile::kColor, textColor ? profile::kTxtColor : profile::kBkColor, color);
+        m_nColorGeneration = 0;  // the next paint shows what the profile holds
     }
     m_doc.UpdateAllViews();  // both panes repaint either way
 }
@@ -251,6 +256,7 @@ void CLinePane::OnFontCommand()
     choice.Save();
     m_logFont = choice.font;
     m_crTxt = choice.color;
+    m_nColorGeneration = 0;
     // Panes of this kind made later, in this run or the next, start with it.
     m_fontSetting.WriteFont(profile::kWindow, PaneFontPrefix(), m_logFont, m_crTxt);
     m_font = FontFromRecord(m_logFont);  // this pane only

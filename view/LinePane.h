@@ -5,6 +5,8 @@
 // both panes take (open, copy, colours, font, settings, print). The
 // vertical position stays on whole lines, so the top line is never cut.
 
+#include <cstdint>
+
 #include <QAbstractScrollArea>
 #include <QFont>
 
@@ -100,6 +102,8 @@ protected:
 
 private:
     CCommandTable DeclareCommands();
+    /// Takes the colours from the profile again when it changed since they
+    /// were last taken.
     void ReadColors();
     void SetScrollSizes(QSize total);
     void SnapToLine(int value);
@@ -119,6 +123,7 @@ private:
     COLORREF m_crTxt = 0;
     COLORREF m_crHlBk = 0;   // background of highlighted stretches ("HlTxtColor")
     COLORREF m_crHlTxt = 0;  // characters of highlighted stretches ("HlBkColor")
+    std::uint64_t m_nColorGeneration = 0;  // profile generation the colours come from; 0: take them again
 };
 
 }  // namespace tabrel

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -358,3 +365,130 @@ TEST(Profile, UncheckablePathsFailQuietly)
 }
 
 }  // namespace
+
+namespace {
+// Waits until the file's last change is old enough that the store trusts its
+// stamps: a change within the same clock tick as the one before may keep
+// them, so a file read that soon after its change is read again at each use.
+void LetSettle(const std::string& path)
+{
+    struct stat st {};
+    const bool wholeSeconds = ::stat(path.c_str(), &st) == 0 && st.st_ctim.tv_nsec == 0;
+    std::this_thread::sleep_for(wholeSeconds ? std::chrono::milliseconds(2100) : std::chrono::milliseconds(60));
+}
+
+// Writes `bytes` over the file in place, as an editor or another program
+// would, and gives it the modification time `mtime`.
+void OverwriteInPlace(const std::string& path, const std::string& bytes, timespec mtime)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    const timespec stamps[2] = {{0, UTIME_OMIT}, mtime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamps, 0), 0);
+}
+
+timespec ModificationTime(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+}
+}  // namespace
+
+// Reading an unchanged profile again and again reads the file once; every
+// kind of change, by this process or another, shows at the next read.
+TEST(Profile, ReadsTheFileAgainOnlyWhenItChanged)
+{
+    TempDir dir;
+    const std::string path = dir.Write("a.ini", "[Color]\nBkColor=111\n");
+    const CProfileFile ini(path);
+    LetSettle(path);
+    const std::uint64_t before = ProfileFileReads();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(ini.GetInt("Color", "BkColor", 0), 111);
+        EXPECT_EQ(CProfileFile(path).GetString("color", "bkcolor"), "111");  // another instance, same copy
+        EXPECT_EQ(ini.GetSection("Color").size(), 1u);
+    }
+    EXPECT_EQ(ProfileFileReads() - before, 1u);
+
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        int expected;
+    };
+    const Change changes[] = {
+        {"written by this process", [&] { ASSERT_TRUE(ini.WriteInt("Color", "BkColor", 222)); }, 222},
+        {"same size in place, another stamp",
+         [&] {
+             const timespec hourEarlier{ModificationTime(path).tv_sec - 3600, 0};
+             OverwriteInPlace(path, "[Color]\nBkColor=333\n", hourEarlier);
+         },
+         333},
+        {"same size in place, its stamp put back",  // only the change time tells
+         [&] { OverwriteInPlace(path, "[Color]\nBkColor=444\n", ModificationTime(path)); }, 444},
+        {"replaced through a rename",
+         [&] {
+             const std::string other = dir.Write("b.ini", "[Color]\nBkColor=555\n");
+             ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+         },
+         555},
+        {"removed", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }, -1},
+        {"made again", [&] { dir.Write("a.ini", "[Color]\nBkColor=666\n"); }, 666},
+    };
+    int previous = 111;
+    for (const Change& c : changes) {
+        LetSettle(path);
+        EXPECT_EQ(ini.GetInt("Color", "BkColor", -1), previous) << "before: " << c.name;
+        c.change();
+        EXPECT_EQ(ini.GetInt("Color", "BkColor", -1), c.expected) << c.name;
+        previous = c.expected;
+    }
+}
+
+// The generation moves when the application profile's content changes and
+// only then, so holders of values take them again only when needed.
+TEST(Profile, GenerationMovesWithTheContent)
+{
+    ScopedProfile profile;
+    ASSERT_TRUE(WriteProfileString("Color", "BkColor", "1"));
+    const std::uint64_t first = GetProfileGeneration();
+    EXPECT_EQ(GetProfileGeneration(), first);
+    ASSERT_TRUE(WriteProfileString("Color", "BkColor", "1"));  // the same value: the same content
+    EXPECT_EQ(GetProfileGeneration(), first);
+    ASSERT_TRUE(WriteProfileString("Color", "BkColor", "2"));
+    const std::uint64_t second = GetProfileGeneration();
+    EXPECT_NE(second, first);
+    profile.WriteProfile("[Color]\nBkColor=3\n");
+    EXPECT_NE(GetProfileGeneration(), second);
+    EXPECT_EQ(GetProfileInt("Color", "BkColor", 0), 3);
+}
+
+// Settings are read from several threads while one writes: every read gives
+// a value that was written, never a torn or default one.
+TEST(Profile, ReadsFromSeveralThreadsWhileOneWrites)
+{
+    ScopedProfile profile;
+    ASSERT_TRUE(WriteProfileInt("Option", "Value", 0));
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const int v = GetProfileInt("Option", "Value", -1);
+                if (v < 0 || v > 40)
+                    ++bad;
+                GetProfileGeneration();
+            }
+        });
+    }
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_TRUE(WriteProfileInt("Option", "Value", i));
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(GetProfileInt("Option", "Value", -1), 40);
+}

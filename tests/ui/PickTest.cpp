@@ -2,6 +2,7 @@
 // up in an index built by tabrel-mkindex, at once or through the manual
 // word dialog.
 
+#include <QColorDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -11,7 +12,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "AppRig.h"
 #include "Process.h"
@@ -20,6 +27,7 @@
 #include "UiHelpers.h"
 #include "UiTests.h"
 #include "document/TabrelDoc.h"
+#include "platform/Profile.h"
 #include "res/Resources.h"
 #include "view/DialogBuilder.h"
 #include "view/DicDispView.h"
@@ -108,6 +116,29 @@ struct PickRig {
     }
 };
 
+
+// Waits until the profile's last change is old enough that the store trusts
+// its stamps (a change in the same clock tick as the last one may keep
+// them): a little over the store's window, two seconds where the file
+// system keeps whole seconds.
+void LetProfileSettle(const std::string& path)
+{
+    struct stat st {};
+    const bool wholeSeconds = ::stat(path.c_str(), &st) == 0 && st.st_ctim.tv_nsec == 0;
+    std::this_thread::sleep_for(wholeSeconds ? std::chrono::milliseconds(2100) : std::chrono::milliseconds(60));
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -340,6 +371,81 @@ private slots:
             QCOMPARE(static_cast<int>(rig.doc->GetResultList().GetCount()), before);
             QCOMPARE(bar->value(), 0);
         }
+    }
+
+    void profileIsReadOnlyWhenItChanged()
+    {
+        ScopedProfile outer;  // BuildIndex writes to a profile: never the user's
+        TempDir data;
+        AppRig rig(BuildIndex(data));
+        CSplitFrame* frame = rig.Frame();
+        CTabrelDoc& doc = frame->GetDocument();
+        for (int i = 0; i < 200; ++i) {
+            for (const char* line : kText)
+                doc.AppendTextLine(line);
+        }
+        doc.UpdateAllViews();
+        rig.Main()->resize(900, 500);
+        frame->GetSubWindow()->showMaximized();
+        QApplication::processEvents();
+        CTabrelView* text = frame->GetTextView();
+        PaintCounter counter;
+        text->viewport()->installEventFilter(&counter);
+        const std::string path = rig.profile.ProfilePath();
+
+        // 20 paints while scrolling and 10 picks, with the profile unchanged.
+        LetProfileSettle(path);
+        text->viewport()->repaint();
+        const std::uint64_t readsBefore = ProfileFileReads();
+        const int paintsBefore = counter.paints;
+        QScrollBar* bar = text->verticalScrollBar();
+        for (int i = 0; i < 20; ++i) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            text->viewport()->repaint();
+        }
+        QVERIFY(bar->value() > 0);
+        bar->setValue(0);
+        const int h = text->LineHeight();
+        const QFontMetrics metrics(text->GetPaneFont());
+        for (int i = 0; i < 10; ++i) {
+            const QString word = i % 2 ? QStringLiteral("big d") : QStringLiteral("b");
+            QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(metrics.horizontalAdvance(word) + 1, h / 2));
+            QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});  // "big" or "dog" found
+        }
+        QVERIFY(counter.paints - paintsBefore >= 20);
+        QVERIFY2(ProfileFileReads() - readsBefore <= 1,
+                 qPrintable(QStringLiteral("%1 reads").arg(ProfileFileReads() - readsBefore)));
+
+        // A colour chosen in another window shows here at the next paint.
+        rig.Main()->Execute(res::ID_WINDOW_NEW);
+        QVERIFY(rig.Main()->GetActiveFrame() != frame);
+        OnNextModal([](QWidget* dialog) {
+            auto* colors = qobject_cast<QColorDialog*>(dialog);
+            colors->setCurrentColor(QColor(0, 255, 0));
+            colors->accept();
+        });
+        rig.Main()->Execute(res::ID_BK_COLOR);
+        const auto corner = [&] {
+            const QImage shot = text->viewport()->grab().toImage();
+            return shot.pixelColor(shot.width() - 1, shot.height() - 1);
+        };
+        QCOMPARE(corner(), QColor(0, 255, 0));
+
+        // Another process's change, written in place with its own stamp,
+        // shows at the next paint.
+        LetProfileSettle(path);
+        QCOMPARE(corner(), QColor(0, 255, 0));
+        std::string content = rig.profile.ReadProfile();
+        const std::size_t at = content.find("BkColor=65280");
+        QVERIFY(at != std::string::npos);
+        content.replace(at, 13, "BkColor=16711680");  // blue
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        const timespec stamps[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), stamps, 0), 0);
+        QCOMPARE(corner(), QColor(0, 0, 255));
     }
 
     void dictionaryPaneShowsTheResult()
