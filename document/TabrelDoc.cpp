@@ -337,6 +337,36 @@ LookUpStatus CTabrelDoc::RunLookUp(const LookUpRequest& request)
     return status;
 }
 
+bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDone done)
+{
+    if (!BeginLookUp(request))
+        return false;
+    if (m_worker.joinable())
+        m_worker.join();  // the one before has posted its end already: it is returning
+    auto shared = std::make_shared<const LookUpRequest>(std::move(request));
+    const std::weak_ptr<CTabrelDoc> weak = weak_from_this();
+    m_worker = std::jthread([shared, post = std::move(post), done = std::move(done), weak](std::stop_token stop) {
+        LookUpEngine engine;
+        const LookUpStatus status = engine.Run(
+            *shared,
+            [&](std::vector<std::string>&& lines, bool last) {
+                post([weak, lines = std::move(lines), last]() mutable {
+                    if (const auto doc = weak.lock())
+                        doc->AddResultLines(std::move(lines), last);
+                });
+            },
+            stop);
+        post([weak, shared, status, done] {
+            if (const auto doc = weak.lock()) {
+                doc->EndLookUp(*shared, status);
+                if (done)
+                    done(*doc, status);
+            }
+        });
+    });
+    return true;
+}
+
 LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& indexPath,
                                     std::size_t indexBufferSize)
 {

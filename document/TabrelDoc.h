@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "document/LookUpEngine.h"
@@ -173,6 +174,19 @@ public:
     void AddResultLines(std::vector<std::string>&& lines, bool last = false);
     void EndLookUp(const LookUpRequest& request, const LookUpStatus& status);
 
+    /// Hands a function to the thread the document lives on, to run there
+    /// later, in the order handed over.
+    using PostFunction = std::function<void(std::function<void()>)>;
+    /// Called on the document's thread when a look-up started by StartLookUp
+    /// has ended and its lines are in.
+    using LookUpDone = std::function<void(CTabrelDoc&, const LookUpStatus&)>;
+    /// Runs `request` on a worker thread; its batches come back through
+    /// `post` and are added as AddResultLines adds them, then EndLookUp and
+    /// `done` run. Refused (false) while a look-up of this document runs.
+    /// Destroying the document stops the worker at its next posting or index
+    /// node and waits for it; what it still posts then does nothing.
+    bool StartLookUp(LookUpRequest request, PostFunction post, LookUpDone done);
+
     /// The user-interface services the document was made with.
     IUiServices& GetUi() const { return m_ui; }
 
@@ -265,6 +279,7 @@ private:
     std::uint64_t m_nLookUpSerial = 0;
     std::size_t m_nLookUpFirstLine = 0;
     std::function<void()> m_onStateChanged;
+    std::jthread m_worker;  // the look-up of StartLookUp; stopped and joined first on destruction
 };
 
 }  // namespace tabrel

@@ -93,9 +93,11 @@ struct PickRig {
         return QPoint(x, k * text->LineHeight() + text->LineHeight() / 2) - text->GetScrollPosition();
     }
 
+    // A double-click, and the look-up it starts on a worker thread run to its end.
     void DoubleClick(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseDClick(text->viewport(), button, {}, at);
+        QTRY_VERIFY(!doc->IsBusy());
     }
 
     // The headwords of the result lines.
@@ -261,7 +263,8 @@ private slots:
         reclicker.onUpdate = [&] {
             if (rig.text->IsPicking() && reclicks == 0) {
                 ++reclicks;
-                rig.DoubleClick(rig.At(0, 1));  // arrives while the look-up dispatches events
+                // Arrives while the look-up's batches come in.
+                QTest::mouseDClick(rig.text->viewport(), Qt::LeftButton, {}, rig.At(0, 1));
             }
         };
         rig.doc->AddView(&reclicker);
@@ -358,6 +361,7 @@ private slots:
         const int h = frame->GetTextView()->LineHeight();
         const int x = QFontMetrics(frame->GetTextView()->GetPaneFont()).horizontalAdvance(QStringLiteral("big d")) + 1;
         QTest::mouseDClick(frame->GetTextView()->viewport(), Qt::LeftButton, {}, QPoint(x, h / 2));
+        QTRY_VERIFY(!doc.IsBusy());  // the look-up runs on a worker thread
         QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});
         QVERIFY(frame->GetDicView()->GetTotalExtent().height() >= h);
 
