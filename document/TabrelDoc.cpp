@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <new>
 
 #include "document/DictionaryLineReader.h"
@@ -344,20 +346,40 @@ bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDon
     if (m_worker.joinable())
         m_worker.join();  // the one before has posted its end already: it is returning
     auto shared = std::make_shared<const LookUpRequest>(std::move(request));
+    // Lines wait here until the document's thread takes them: one batch is
+    // on its way at a time, however fast the worker reads.
+    struct Mailbox {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        bool posted = false;
+        std::vector<std::string> Take()
+        {
+            const std::lock_guard lock(mutex);
+            posted = false;
+            return std::exchange(lines, {});
+        }
+    };
+    auto mailbox = std::make_shared<Mailbox>();
     const std::weak_ptr<CTabrelDoc> weak = weak_from_this();
-    m_worker = std::jthread([shared, post = std::move(post), done = std::move(done), weak](std::stop_token stop) {
+    m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak](std::stop_token stop) {
         LookUpEngine engine;
         const LookUpStatus status = engine.Run(
             *shared,
-            [&](std::vector<std::string>&& lines, bool last) {
-                post([weak, lines = std::move(lines), last]() mutable {
+            [&](std::vector<std::string>&& lines, bool) {
+                const std::lock_guard lock(mailbox->mutex);
+                mailbox->lines.insert(mailbox->lines.end(), std::make_move_iterator(lines.begin()),
+                                      std::make_move_iterator(lines.end()));
+                if (std::exchange(mailbox->posted, true))
+                    return;
+                post([weak, mailbox] {
                     if (const auto doc = weak.lock())
-                        doc->AddResultLines(std::move(lines), last);
+                        doc->AddResultLines(mailbox->Take());
                 });
             },
             stop);
-        post([weak, shared, status, done] {
+        post([weak, shared, mailbox, status, done] {
             if (const auto doc = weak.lock()) {
+                doc->AddResultLines(mailbox->Take(), true);
                 doc->EndLookUp(*shared, status);
                 if (done)
                     done(*doc, status);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 #include "AppRig.h"
@@ -19,7 +20,13 @@
 #include "SetUpCheck.h"
 #include "UiHelpers.h"
 #include "UiTests.h"
+#include "IndexFixture.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
+#include "app/MainFrame.h"
+#include "app/SplitFrame.h"
 #include "document/TabrelDoc.h"
+#include "index/IndexFiles.h"
 #include "res/Resources.h"
 #include "view/DialogBuilder.h"
 #include "view/DicDispView.h"
@@ -391,6 +398,59 @@ private slots:
         const QImage shot = rig.Main()->grab().toImage();
         QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
         QVERIFY(shot.save(QStringLiteral(TABREL_ARTEFACT_DIR "/lookup.png")));
+    }
+
+    void closingTheWindowStopsALongLookUp()
+    {
+        // "far" heads 100,000 lines, taken in turn from two files: a look-up
+        // that opens a file at every posting, reads for a long while and
+        // hands its lines over in many batches.
+        ScopedEnv noKeyCache("TABREL_KEY_CACHE_MIN", "1000000000");  // scanned, no cache file written
+        TempDir index;
+        constexpr int kLines = 50000;
+        std::vector<std::string> lines(kLines);
+        for (int i = 0; i < kLines; ++i)
+            lines[i] = "\x1b" "far\x1b : sense " + std::to_string(i) + " of a long entry, padded out\n";
+        const DictFile d0 = WriteDict(index, "d0.txt", lines);
+        const DictFile d1 = WriteDict(index, "d1.txt", lines);
+        FixtureNode far{"far", {}};
+        for (int i = 0; i < 2 * kLines; ++i) {
+            const int file = i % 2;
+            const int line = i / 2;
+            far.postings.push_back({(file ? d1 : d0).offsets[line], static_cast<std::uint32_t>(line + 1),
+                                    static_cast<std::int16_t>(file), 1});
+        }
+        WriteIndexIni(index, {d0.path, d1.path});
+        const std::string dir = index.Path() + "/";
+        index.Write(std::filesystem::path(*GetIndexFilePath(dir, "far")).filename().string(), ChainIndexBytes({far}));
+
+        AppRig rig(dir);
+        CSplitFrame* frame = rig.Frame();
+        QVERIFY(frame);
+        CTabrelDoc& doc = frame->GetDocument();
+        const std::weak_ptr<CTabrelDoc> weak = doc.weak_from_this();
+        doc.AppendTextLine("far");
+        doc.UpdateAllViews();
+        CTabrelView* text = frame->GetTextView();
+        QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(2, text->LineHeight() / 2));
+        // The pane fills while the look-up runs.
+        QTRY_VERIFY(doc.GetResultList().GetCount() > 0);
+        QVERIFY(doc.IsBusy());
+        QVERIFY(doc.GetResultList().GetCount() < std::size_t{2 * kLines});
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(frame->GetSubWindow()->close());
+        while (!weak.expired() && clock.elapsed() < 5000) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        // Closed at once, without a prompt, and the document, its worker
+        // joined, gone.
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QStringLiteral("closed after %1 ms").arg(clock.elapsed())));
+        QVERIFY(weak.expired());
+        QVERIFY(rig.Main()->GetFrames().empty());
+        QCOMPARE(rig.app->GetDocuments().size(), std::size_t{0});
     }
 };
 
