@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 
@@ -346,40 +346,40 @@ bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDon
     if (m_worker.joinable())
         m_worker.join();  // the one before has posted its end already: it is returning
     auto shared = std::make_shared<const LookUpRequest>(std::move(request));
-    // Lines wait here until the document's thread takes them: one batch is
-    // on its way at a time, however fast the worker reads.
+    // The batches keep their bounds on the way to the document's thread, a
+    // few at a time: the worker waits while that many have not been taken.
     struct Mailbox {
         std::mutex mutex;
-        std::vector<std::string> lines;
-        bool posted = false;
-        std::vector<std::string> Take()
-        {
-            const std::lock_guard lock(mutex);
-            posted = false;
-            return std::exchange(lines, {});
-        }
+        std::condition_variable_any taken;
+        int inFlight = 0;
     };
+    constexpr int kBatchesInFlight = 16;
     auto mailbox = std::make_shared<Mailbox>();
     const std::weak_ptr<CTabrelDoc> weak = weak_from_this();
     m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak](std::stop_token stop) {
         LookUpEngine engine;
         const LookUpStatus status = engine.Run(
             *shared,
-            [&](std::vector<std::string>&& lines, bool) {
-                const std::lock_guard lock(mailbox->mutex);
-                mailbox->lines.insert(mailbox->lines.end(), std::make_move_iterator(lines.begin()),
-                                      std::make_move_iterator(lines.end()));
-                if (std::exchange(mailbox->posted, true))
-                    return;
-                post([weak, mailbox] {
+            [&](std::vector<std::string>&& lines, bool last) {
+                {
+                    std::unique_lock lock(mailbox->mutex);
+                    // A stop ends the wait; the engine then ends at its next check.
+                    mailbox->taken.wait(lock, stop, [&] { return mailbox->inFlight < kBatchesInFlight; });
+                    ++mailbox->inFlight;
+                }
+                post([weak, mailbox, lines = std::move(lines), last]() mutable {
                     if (const auto doc = weak.lock())
-                        doc->AddResultLines(mailbox->Take());
+                        doc->AddResultLines(std::move(lines), last);
+                    {
+                        const std::lock_guard lock(mailbox->mutex);
+                        --mailbox->inFlight;
+                    }
+                    mailbox->taken.notify_one();
                 });
             },
             stop);
-        post([weak, shared, mailbox, status, done] {
+        post([weak, shared, status, done] {
             if (const auto doc = weak.lock()) {
-                doc->AddResultLines(mailbox->Take(), true);
                 doc->EndLookUp(*shared, status);
                 if (done)
                     done(*doc, status);
