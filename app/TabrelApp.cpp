@@ -110,6 +110,10 @@ std::shared_ptr<CTabrelDoc> CTabrelApp::NewDocument()
 {
     auto doc = std::make_shared<CTabrelDoc>(m_ui);
     doc->SetStateChangedHandler([this] {
+        // Command states follow each batch of results at once (setting them
+        // closes nothing); what may close windows waits for the event loop.
+        if (m_pMainFrame)
+            m_pMainFrame->UpdateCommandStates();
         if (m_bStateChangeQueued)
             return;
         m_bStateChangeQueued = true;

@@ -11,22 +11,31 @@
 
 namespace tabrel {
 namespace {
-// Refreshes the index description, then names the index file; nothing when
-// the text is not to be looked up. The description file is read once, so the
-// index file and the FileID table belong to the same build.
-std::optional<std::string> PrepareIndex(CTabrelDoc& doc, std::string_view text, std::string_view dir,
-                                        std::string* generation = nullptr)
+// Reads the index description once, so the index file and the FileID table
+// belong to the same build, and names the index file of `text`; the request
+// is left empty when the text is not to be looked up.
+LookUpPlan PrepareIndex(std::string_view text, std::string_view dir, std::string* generation)
 {
-    std::string ini = GetIndexIniPath(dir);
-    if (ini.empty()) {
-        doc.SetIndexIni({});
-        return GetIndexFilePath(dir, text);
-    }
-    IndexDescription description = IndexDescription::Read(dir, ini);
-    doc.SetIndexIni(std::move(ini), std::move(description.fileIds));
-    if (generation)
+    LookUpPlan plan;
+    plan.indexIni = GetIndexIniPath(dir);
+    std::optional<std::string> indexPath;
+    CFileIdTable fileIds;
+    if (plan.indexIni.empty()) {
+        indexPath = GetIndexFilePath(dir, text);
+        if (indexPath)  // without a description the application profile names the files
+            fileIds = CFileIdTable::Read(GetApplicationProfilePath());
+    } else {
+        IndexDescription description = IndexDescription::Read(dir, plan.indexIni);
         *generation = description.generation;
-    return GetIndexFilePath(dir, text, description.generation);
+        indexPath = GetIndexFilePath(dir, text, description.generation);
+        fileIds = std::move(description.fileIds);
+    }
+    if (indexPath) {
+        plan.request.emplace();
+        plan.request->indexPath = std::move(*indexPath);
+        plan.request->fileIds = std::move(fileIds);
+    }
+    return plan;
 }
 
 bool BaseFormsOn(BaseForms baseForms)
@@ -37,10 +46,9 @@ bool BaseFormsOn(BaseForms baseForms)
 }
 
 // Base-form candidates of the lower-cased `word`, each with its index file.
-std::vector<CTabrelDoc::BaseForm> BaseFormsOf(std::string_view word, std::string_view dir,
-                                              std::string_view generation)
+std::vector<LookUpBaseForm> BaseFormsOf(std::string_view word, std::string_view dir, std::string_view generation)
 {
-    std::vector<CTabrelDoc::BaseForm> forms;
+    std::vector<LookUpBaseForm> forms;
     const CIrregularForms& irregular = CIrregularForms::Cached(GetApplicationDataPath() + kIrregularFormsName);
     for (std::string& base : BaseFormCandidates(word, irregular)) {
         if (auto path = GetIndexFilePath(dir, base, generation))
@@ -49,7 +57,7 @@ std::vector<CTabrelDoc::BaseForm> BaseFormsOf(std::string_view word, std::string
     return forms;
 }
 
-// What a pick gets while the document is busy: as LookUpWord answers then.
+// What a pick gets while the document is busy: as a look-up answers then.
 PickOutcome Refused()
 {
     PickOutcome outcome;
@@ -58,78 +66,92 @@ PickOutcome Refused()
     return outcome;
 }
 
-// A single word: its own results, after its base forms' entries when on.
-LookUpStatus LookUpSingleWord(CTabrelDoc& doc, const std::string& lower, const std::string& indexPath,
-                              std::string_view dir, std::string_view generation, BaseForms baseForms)
-{
-    if (!BaseFormsOn(baseForms))
-        return doc.LookUpWord(lower, indexPath);
-    return doc.LookUpWord(lower, indexPath, BaseFormsOf(lower, dir, generation));
-}
-}  // namespace
-
-PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir, BaseForms baseForms)
+// Runs the plan's look-up on `doc`, after telling it the description file
+// and, for a manual text, the key and phrase.
+PickOutcome Run(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
 {
     PickOutcome outcome;
-    if (word.empty())
+    doc.SetIndexIni(plan.indexIni);
+    if (!plan.request)
         return outcome;
-    if (doc.IsBusy())
-        return Refused();
-    std::string generation;
-    const auto indexPath = PrepareIndex(doc, word, dir, &generation);
-    if (!indexPath)
-        return outcome;
-    outcome.indexPath = *indexPath;
-    outcome.status = LookUpSingleWord(doc, LowerCp932(word), *indexPath, dir, generation, baseForms);
+    if (manual)  // a single word keeps the phrase of an earlier pick
+        doc.SetWordAndPhrase(plan.word, plan.request->phrase ? plan.phrase : std::string(doc.GetPhrase()));
+    outcome.indexPath = plan.request->indexPath;
+    outcome.status = doc.RunLookUp(*plan.request);
     outcome.lookedUp = true;
     return outcome;
 }
+}  // namespace
 
-PickOutcome ManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir, BaseForms baseForms)
+LookUpPlan PlanAutoLookUp(std::string_view word, std::string_view dir, BaseForms baseForms)
 {
-    PickOutcome outcome;
+    if (word.empty())
+        return {};
+    std::string generation;
+    LookUpPlan plan = PrepareIndex(word, dir, &generation);
+    if (!plan.request)
+        return plan;
+    plan.request->key = LowerCp932(word);
+    if (BaseFormsOn(baseForms))
+        plan.request->bases = BaseFormsOf(plan.request->key, dir, generation);
+    return plan;
+}
+
+LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir, BaseForms baseForms)
+{
     text = text.substr(0, text.find('\0'));  // a pasted zero byte ends the text
     if (text.empty() || text.size() > kMaxPickBytes)
-        return outcome;
-    // A look-up from another window on this document is running: refused
-    // before its index path, key or phrase can be touched.
-    if (doc.IsBusy())
-        return Refused();
+        return {};
     std::string generation;
-    const auto indexPath = PrepareIndex(doc, text, dir, &generation);
-    if (!indexPath)
-        return outcome;
-    outcome.indexPath = *indexPath;
+    LookUpPlan plan = PrepareIndex(text, dir, &generation);
+    if (!plan.request)
+        return plan;
     const std::string lower = LowerCp932(text);
 
     char buffer[256] = {};
     std::memcpy(buffer, lower.data(), lower.size());
     CTokenizer tokenizer(buffer);
     const char* first = tokenizer.Next();
-    const std::string word = first ? first : "";
+    plan.word = first ? first : "";
+    LookUpRequest& request = *plan.request;
     if (!tokenizer.Next()) {
-        doc.SetWordAndPhrase(word, doc.GetPhrase());  // the phrase of an earlier pick stays
-        outcome.status = LookUpSingleWord(doc, lower, *indexPath, dir, generation, baseForms);
+        request.key = lower;
+        if (BaseFormsOn(baseForms))
+            request.bases = BaseFormsOf(lower, dir, generation);
     } else {
-        doc.SetWordAndPhrase(word, lower);
-        const std::size_t before = doc.GetResultList().GetCount();
-        outcome.status = doc.LookUpPhrase(word, lower, *indexPath);
-        if (outcome.status.outcome == LookUpOutcome::Done && doc.GetResultList().GetCount() == before &&
-            BaseFormsOn(baseForms)) {
+        plan.phrase = lower;
+        request.key = plan.word;
+        request.phrase = lower;
+        if (BaseFormsOn(baseForms)) {
             // Nothing for "took off": try "take off". The rest of the text
             // stays as typed after the first word.
-            const std::string rest = lower.substr(lower.find(word) + word.size());
-            for (const CTabrelDoc::BaseForm& base : BaseFormsOf(word, dir, generation)) {
-                const LookUpStatus retry = doc.LookUpPhrase(base.base, base.base + rest, base.indexPath);
-                if (retry.outcome != LookUpOutcome::Done || doc.GetResultList().GetCount() != before) {
-                    outcome.status = retry;
-                    break;
-                }
-            }
+            const std::string rest = lower.substr(lower.find(plan.word) + plan.word.size());
+            for (LookUpBaseForm& base : BaseFormsOf(plan.word, dir, generation))
+                request.retries.push_back({base.base, base.base + rest, std::move(base.indexPath)});
         }
     }
-    outcome.lookedUp = true;
-    return outcome;
+    return plan;
+}
+
+PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir, BaseForms baseForms)
+{
+    if (word.empty())
+        return {};
+    if (doc.IsBusy())
+        return Refused();
+    return Run(doc, PlanAutoLookUp(word, dir, baseForms), false);
+}
+
+PickOutcome ManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir, BaseForms baseForms)
+{
+    const std::string_view cut = text.substr(0, text.find('\0'));
+    if (cut.empty() || cut.size() > kMaxPickBytes)
+        return {};
+    // A look-up from another window on this document is running: refused
+    // before its index path, key or phrase can be touched.
+    if (doc.IsBusy())
+        return Refused();
+    return Run(doc, PlanManualLookUp(text, dir, baseForms), true);
 }
 
 }  // namespace tabrel

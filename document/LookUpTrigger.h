@@ -3,9 +3,11 @@
 // the index files, the lower-casing, and the choice between a single-word
 // and a phrase look-up. Shared by the text pane and the command line.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "document/LookUpEngine.h"
 #include "document/TabrelDoc.h"
 
 namespace tabrel {
@@ -22,6 +24,26 @@ enum class BaseForms {
     On,
     Off,          ///< the results of the word alone
 };
+
+/// What a pick asks for, read once from the index directory and the
+/// profile: the description file it found, and the look-up to run (none
+/// when the text is not to be looked up).
+struct LookUpPlan {
+    std::string indexIni;                  ///< "kplindex.ini" of the index directory, or ""
+    std::optional<LookUpRequest> request;  ///< the look-up, with that file's FileID table
+    std::string word;                      ///< a manual text: its first word
+    std::string phrase;                    ///< a manual text of several words: the whole text
+};
+
+/// The plan of AutoLookUp: nothing for an empty word; a single-word look-up
+/// of the lower-cased word, with its base forms when on.
+LookUpPlan PlanAutoLookUp(std::string_view word, std::string_view dir, BaseForms baseForms = BaseForms::FromProfile);
+
+/// The plan of ManualLookUp (an empty text or one too long asks for
+/// nothing): a single token a word look-up, several tokens a phrase look-up
+/// with the first word's base forms as retries when on.
+LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir,
+                            BaseForms baseForms = BaseForms::FromProfile);
 
 /// Looks `word` up at once: refreshes the document's index description
 /// path from `dir`, stops when the word is empty or begins with a

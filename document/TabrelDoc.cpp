@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 
 #include "document/DictionaryLineReader.h"
@@ -33,7 +35,6 @@ const std::string_view kMsgIndexVersion = res::LoadString(res::IDS_INDEX_VERSION
 
 namespace {
 constexpr std::size_t kTextChunkBytes = 2047;   // one read of a text file
-constexpr std::size_t kEntryLineBytes = 7998;   // longest dictionary line read
 
 // Appends `line` to `list` in lines of at most one chunk, cut between
 // characters: a converted chunk can outgrow the limit.
@@ -71,18 +72,6 @@ public:
 private:
     CTabrelDoc& m_doc;
     std::shared_ptr<CTabrelDoc> m_keepAlive;
-};
-
-// Sets m_bBusy and clears it on every way out.
-class CTabrelDoc::BusyGuard {
-public:
-    explicit BusyGuard(CTabrelDoc& doc) : m_doc(doc) { m_doc.m_bBusy = 1; }
-    ~BusyGuard() { m_doc.m_bBusy = 0; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    CTabrelDoc& m_doc;
 };
 
 CTabrelDoc::CTabrelDoc(IUiServices& ui) : m_ui(ui)
@@ -288,138 +277,116 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     return TextLoadOutcome::Read;
 }
 
-void CTabrelDoc::AddResultLine(std::string line)
-{
-    line.resize(std::strlen(line.c_str()));  // the line as a string: up to a zero byte
-    // A line cut at the length limit, or the last line of a file without a
-    // line end, keeps all its bytes.
-    if (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    line += "\r\n";
-    m_ResultList.AddTail(std::move(line));
-}
-
-namespace {
-// Whether `phrase` occurs in `line` with a change of character class at both ends.
-bool HoldsDelimitedPhrase(const char* line, const char* phrase)
-{
-    const std::size_t len = std::strlen(phrase);
-    if (len == 0)
-        return false;
-    for (const char* p = std::strstr(line, phrase); p; p = std::strstr(p + 1, phrase)) {
-        if (IsDelimitedMatch(line, static_cast<int>(p - line), static_cast<int>(len)))
-            return true;
-    }
-    return false;
-}
-}  // namespace
-
-void CTabrelDoc::ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream,
-                             const std::string* header)
-{
-    if (!FindHeadwordCached(m_IndexTree, key.c_str(), stream)) {
-        UpdateAllViews();
-        return;
-    }
-    // The dictionary files are named by the description file chosen when the
-    // look-up started (as the pick read it), or without one by the
-    // application profile.
-    const CFileIdTable fileIds = CurrentFileIds();
-    CDictionaryLineReader dictionary;
-    std::string line;
-    int currentFileId = -1;
-    bool headerPending = header != nullptr;
-    // A base form's entry: its headword lines alone. A hidden posting adds
-    // nothing: its line need not even be read.
-    const auto skipped = [&](const CPostingLookAhead::Posting& p) {
-        return (header && p.type != kHeadwordPostingType) || (m_bHideType2 && p.type == kHiddenPostingType);
-    };
-    const auto read = [&](const CPostingLookAhead::Posting& p) { return !skipped(p); };
-    CPostingLookAhead postings(stream);
-    while (const std::optional<CPostingLookAhead::Posting> posting = postings.Next()) {
-        DispatchPendingMessage();
-        // A negative file number is outside the format: the postings end here.
-        if (posting->fileId < 0)
-            return;
-        if (header && posting->type != kHeadwordPostingType)
-            continue;
-        if (posting->fileId != currentFileId) {
-            dictionary.Close();
-            UpdateAllViews();  // show what was gathered before the next file is read
-            const std::string name = fileIds.GetFileName(posting->fileId);
-            if (name.empty() || !dictionary.Open(name))
-                return;
-            currentFileId = posting->fileId;
-        }
-        if (skipped(*posting))
-            continue;
-        if (dictionary.ReadLineAt(static_cast<std::uint64_t>(posting->offset), line, kEntryLineBytes,
-                                  postings.Ahead(read))) {
-            if (!phrase || HoldsDelimitedPhrase(line.c_str(), phrase->c_str())) {
-                if (headerPending) {
-                    AddResultLine(*header);
-                    headerPending = false;  // once, before the first line
-                }
-                AddResultLine(line);
-            }
-        }
-    }
-    dictionary.Close();
-    UpdateAllViews();
-}
-
 CFileIdTable CTabrelDoc::CurrentFileIds() const
 {
     return m_FileIds ? *m_FileIds
                      : CFileIdTable::Read(m_strIndexIni.empty() ? GetApplicationProfilePath() : m_strIndexIni);
 }
 
-namespace {
-// "form → base（原形）" in code page 932, both words highlighted.
-std::string BaseFormHeader(const std::string& form, const std::string& base)
+bool CTabrelDoc::BeginLookUp(const LookUpRequest& request)
 {
-    static const std::string pattern = Utf8ToCp932(res::LoadString(res::IDS_BASE_FORM_LINE));
-    std::string line;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
-            line += '\x1b';
-            line += pattern[i + 1] == '1' ? form : base;
-            line += '\x1b';
-            ++i;
-        } else {
-            line += pattern[i];
-        }
+    if (m_bBusy)
+        return false;
+    m_bBusy = 1;
+    ++m_nLookUpSerial;
+    if (request.phrase) {
+        m_nLookUpFirstLine = m_ResultList.GetCount();
+    } else {
+        m_ResultList.Clear();
+        m_nLookUpFirstLine = 0;
     }
-    return line;
+    return true;
 }
-}  // namespace
 
-void CTabrelDoc::AddBaseFormLines(const std::string& word, const BaseForm& base, std::size_t indexBufferSize)
+void CTabrelDoc::AddResultLines(std::vector<std::string>&& lines, bool last)
 {
-    IndexOpenResult index = OpenIndexFile(base.indexPath, indexBufferSize);
-    if (index.status != IndexOpenStatus::Ok)
+    for (std::string& line : lines)
+        m_ResultList.AddTail(std::move(line));
+    if (!last)
+        UpdateAllViews();  // the last batch is shown by EndLookUp
+}
+
+void CTabrelDoc::EndLookUp(const LookUpRequest& request, const LookUpStatus& status)
+{
+    m_bBusy = 0;
+    const bool noIndex = status.outcome == LookUpOutcome::NoIndex || status.outcome == LookUpOutcome::WrongVersion;
+    if (request.phrase && noIndex) {
+        // A phrase changed nothing, so there is nothing to repaint.
+        if (status.outcome == LookUpOutcome::WrongVersion)
+            m_ui.MessageBox(kMsgIndexVersion);
         return;
-    const std::string header = BaseFormHeader(word, base.base);
-    try {
-        ReadEntries(base.base, nullptr, *index.stream, &header);
-    } catch (const CCoreError&) {
-        // A damaged index or dictionary for the base: the lines read so far
-        // stay, and the word's own look-up reports what it finds.
-    }
-}
-
-LookUpStatus CTabrelDoc::FinishLookUp(CIndexStream& stream, const std::string& key, const std::string* phrase)
-{
-    LookUpStatus status;
-    try {
-        ReadEntries(key, phrase, stream);
-    } catch (const CCoreError& e) {  // an index or dictionary file that cannot be read to the end
-        status.outcome = LookUpOutcome::Abandoned;
-        status.error = e.GetError();
     }
     m_ResultList.ComputeMaxLength();
-    UpdateAllViews();
+    UpdateAllViews();  // the old results of a word look-up are gone even when nothing was found
+}
+
+LookUpStatus CTabrelDoc::RunLookUp(const LookUpRequest& request)
+{
+    OperationGuard guard(*this);
+    // The scan state is the document's: never two look-ups at once.
+    if (!BeginLookUp(request))
+        return {LookUpOutcome::Busy, {}};
+    LookUpStatus status;
+    try {
+        status = m_engine.Run(
+            request, [this](std::vector<std::string>&& lines, bool last) { AddResultLines(std::move(lines), last); }, {},
+            [] { DispatchPendingMessage(); });
+    } catch (...) {
+        m_bBusy = 0;
+        throw;
+    }
+    EndLookUp(request, status);
     return status;
+}
+
+bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDone done)
+{
+    if (!BeginLookUp(request))
+        return false;
+    if (m_worker.joinable())
+        m_worker.join();  // the one before has posted its end already: it is returning
+    auto shared = std::make_shared<const LookUpRequest>(std::move(request));
+    // The batches keep their bounds on the way to the document's thread, a
+    // few at a time: the worker waits while that many have not been taken.
+    struct Mailbox {
+        std::mutex mutex;
+        std::condition_variable_any taken;
+        int inFlight = 0;
+    };
+    constexpr int kBatchesInFlight = 16;
+    auto mailbox = std::make_shared<Mailbox>();
+    const std::weak_ptr<CTabrelDoc> weak = weak_from_this();
+    m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak](std::stop_token stop) {
+        LookUpEngine engine;
+        const LookUpStatus status = engine.Run(
+            *shared,
+            [&](std::vector<std::string>&& lines, bool last) {
+                {
+                    std::unique_lock lock(mailbox->mutex);
+                    // A stop ends the wait; the engine then ends at its next check.
+                    mailbox->taken.wait(lock, stop, [&] { return mailbox->inFlight < kBatchesInFlight; });
+                    ++mailbox->inFlight;
+                }
+                post([weak, mailbox, lines = std::move(lines), last]() mutable {
+                    if (const auto doc = weak.lock())
+                        doc->AddResultLines(std::move(lines), last);
+                    {
+                        const std::lock_guard lock(mailbox->mutex);
+                        --mailbox->inFlight;
+                    }
+                    mailbox->taken.notify_one();
+                });
+            },
+            stop);
+        post([weak, shared, status, done] {
+            if (const auto doc = weak.lock()) {
+                doc->EndLookUp(*shared, status);
+                if (done)
+                    done(*doc, status);
+            }
+        });
+    });
+    return true;
 }
 
 LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& indexPath,
@@ -431,50 +398,31 @@ LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& 
 LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& indexPath,
                                     const std::vector<BaseForm>& bases, std::size_t indexBufferSize)
 {
-    OperationGuard guard(*this);
     if (m_bBusy)
         return {LookUpOutcome::Busy, {}};
-    m_ResultList.Clear();
-    BusyGuard busy(*this);
-    ++m_nLookUpSerial;
-    m_nLookUpFirstLine = 0;
-    // The caller's strings may change while messages are dispatched.
-    const std::string key = word;
-    const std::vector<BaseForm> ownBases = bases;
-    for (const BaseForm& base : ownBases)
-        AddBaseFormLines(key, base, indexBufferSize);
-
-    IndexOpenResult index = OpenIndexFile(indexPath, indexBufferSize);
-    if (index.status != IndexOpenStatus::Ok) {
-        m_ResultList.ComputeMaxLength();
-        UpdateAllViews();  // the old results are gone: no pane may keep showing them
-        return {index.status == IndexOpenStatus::WrongVersion ? LookUpOutcome::WrongVersion : LookUpOutcome::NoIndex,
-                {}};
-    }
-    return FinishLookUp(*index.stream, key, nullptr);
+    LookUpRequest request;
+    request.key = word;
+    request.indexPath = indexPath;
+    request.fileIds = CurrentFileIds();
+    request.bases = bases;
+    request.hideType2 = m_bHideType2 != 0;
+    request.indexBufferSize = indexBufferSize;
+    return RunLookUp(request);
 }
 
 LookUpStatus CTabrelDoc::LookUpPhrase(const std::string& key, const std::string& phrase, const std::string& indexPath,
                                       std::size_t indexBufferSize)
 {
-    OperationGuard guard(*this);
-    // The scan state is the document's: never run beside a single-word look-up.
     if (m_bBusy)
         return {LookUpOutcome::Busy, {}};
-    BusyGuard busy(*this);
-    ++m_nLookUpSerial;
-    m_nLookUpFirstLine = m_ResultList.GetCount();
-
-    IndexOpenResult index = OpenIndexFile(indexPath, indexBufferSize);
-    if (index.status == IndexOpenStatus::CannotOpen)
-        return {LookUpOutcome::NoIndex, {}};
-    if (index.status == IndexOpenStatus::WrongVersion) {
-        m_ui.MessageBox(kMsgIndexVersion);
-        return {LookUpOutcome::WrongVersion, {}};
-    }
-    const std::string ownKey = key;
-    const std::string ownPhrase = phrase;
-    return FinishLookUp(*index.stream, ownKey, &ownPhrase);
+    LookUpRequest request;
+    request.key = key;
+    request.phrase = phrase;
+    request.indexPath = indexPath;
+    request.fileIds = CurrentFileIds();
+    request.hideType2 = m_bHideType2 != 0;
+    request.indexBufferSize = indexBufferSize;
+    return RunLookUp(request);
 }
 
 }  // namespace tabrel

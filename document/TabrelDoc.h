@@ -9,11 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "document/LookUpEngine.h"
 #include "index/ExStringList.h"
 #include "index/IndexFiles.h"
-#include "index/StringTreeIndex.h"
 #include "platform/Error.h"
 #include "platform/TextEncoding.h"
 
@@ -31,20 +32,6 @@ class IDocView {
 public:
     virtual ~IDocView() = default;
     virtual void OnUpdate(CTabrelDoc& doc) = 0;
-};
-
-/// How a look-up ended.
-enum class LookUpOutcome {
-    Done,          ///< ran to the end (also when the key or a dictionary file was missing)
-    Busy,          ///< another look-up on this document was running: nothing done
-    NoIndex,       ///< the index file cannot be opened
-    WrongVersion,  ///< the index file is not of version 4
-    Abandoned,     ///< an index or dictionary file could not be read to the end
-};
-
-struct LookUpStatus {
-    LookUpOutcome outcome = LookUpOutcome::Done;
-    Error error;  ///< what went wrong when Abandoned
 };
 
 /// The file chooser's filter of the Open command (from the string table).
@@ -70,10 +57,12 @@ std::optional<FileToOpen> ChooseTextFile(IUiServices& ui);
 /// The document behind one or more document windows: the lines of the
 /// opened text, the result lines of the look-ups and the look-up state.
 /// Owns its lists by value; its views read them afresh at every paint.
-/// Looking up and loading a text dispatch window messages as they run, so
-/// the document keeps itself alive until they return, refuses a second
-/// look-up meanwhile, and tells its state-changed handler when they end.
-/// Callers hold it in a std::shared_ptr.
+/// The reader's look-ups run on a worker thread (StartLookUp) and come back
+/// in batches; RunLookUp and loading a text run on the caller's thread and
+/// dispatch window messages as they run, so the document keeps itself alive
+/// until they return and tells its state-changed handler when they end.
+/// Either way a second look-up is refused while one runs (IsBusy). Callers
+/// hold it in a std::shared_ptr.
 class CTabrelDoc : public std::enable_shared_from_this<CTabrelDoc> {
 public:
     /// `ui` serves message boxes and the file chooser; it must outlive the
@@ -154,10 +143,7 @@ public:
                             std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize);
 
     /// A base form to show before the results of an inflected word.
-    struct BaseForm {
-        std::string base;       ///< lower-cased
-        std::string indexPath;  ///< index file of its initial
-    };
+    using BaseForm = LookUpBaseForm;
     /// LookUpWord, with the entries of each base form first: for every base
     /// the index holds as a headword (postings of type 1), a line naming the
     /// word and its base, then those headword lines. The word's own results
@@ -171,6 +157,37 @@ public:
     /// another key and phrase meanwhile cannot change a running look-up.
     LookUpStatus LookUpPhrase(const std::string& key, const std::string& phrase, const std::string& indexPath,
                               std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize);
+
+    /// Runs `request` through the document's engine on this thread: a word
+    /// look-up first empties the result lines, a phrase look-up appends to
+    /// them. The views are told at every batch and at the end; a phrase
+    /// look-up that meets an index of another version says so in a message
+    /// box. Busy, with nothing done, while another look-up runs here.
+    LookUpStatus RunLookUp(const LookUpRequest& request);
+
+    /// The steps of a look-up run elsewhere (RunLookUp, or a worker whose
+    /// batches come back to this thread). BeginLookUp refuses (false) while
+    /// one runs, else marks the document busy and empties the result lines
+    /// for a word look-up; AddResultLines appends a batch and, unless it is
+    /// the last, tells the views; EndLookUp ends the busy state, tells the
+    /// views (not after a phrase look-up that found no index to read), and
+    /// shows the version message of a phrase look-up.
+    bool BeginLookUp(const LookUpRequest& request);
+    void AddResultLines(std::vector<std::string>&& lines, bool last = false);
+    void EndLookUp(const LookUpRequest& request, const LookUpStatus& status);
+
+    /// Hands a function to the thread the document lives on, to run there
+    /// later, in the order handed over.
+    using PostFunction = std::function<void(std::function<void()>)>;
+    /// Called on the document's thread when a look-up started by StartLookUp
+    /// has ended and its lines are in.
+    using LookUpDone = std::function<void(CTabrelDoc&, const LookUpStatus&)>;
+    /// Runs `request` on a worker thread; its batches come back through
+    /// `post` and are added as AddResultLines adds them, then EndLookUp and
+    /// `done` run. Refused (false) while a look-up of this document runs.
+    /// Destroying the document stops the worker at its next posting or index
+    /// node and waits for it; what it still posts then does nothing.
+    bool StartLookUp(LookUpRequest request, PostFunction post, LookUpDone done);
 
     /// The user-interface services the document was made with.
     IUiServices& GetUi() const { return m_ui; }
@@ -237,24 +254,13 @@ public:
 
 private:
     class OperationGuard;
-    class BusyGuard;
 
-    // Follows the postings of `key`, appending lines; with a phrase only the
-    // lines holding it as whole words. With a header (a base form's entry),
-    // only headword postings count and the header goes before the first line.
-    void ReadEntries(const std::string& key, const std::string* phrase, CIndexStream& stream,
-                     const std::string* header = nullptr);
-    void AddResultLine(std::string line);
-    LookUpStatus FinishLookUp(CIndexStream& stream, const std::string& key, const std::string* phrase);
-    // The FileID table of the running look-up.
+    // The FileID table a look-up named by path alone uses.
     CFileIdTable CurrentFileIds() const;
-    // Appends the header line and the headword lines of `base`, when the
-    // index holds it as a headword; the word's own look-up follows.
-    void AddBaseFormLines(const std::string& word, const BaseForm& base, std::size_t indexBufferSize);
 
     // The document's state, in the order it declares it.
     CExStringList m_ResultList;
-    CStringTreeIndex m_IndexTree;
+    LookUpEngine m_engine;  // runs the look-ups of RunLookUp
     std::string m_strIndexIni;
     std::optional<CFileIdTable> m_FileIds;  // read by the pick, when it gave one
     char m_szWord[200] = {};
@@ -275,6 +281,7 @@ private:
     std::uint64_t m_nLookUpSerial = 0;
     std::size_t m_nLookUpFirstLine = 0;
     std::function<void()> m_onStateChanged;
+    std::jthread m_worker;  // the look-up of StartLookUp; stopped and joined first on destruction
 };
 
 }  // namespace tabrel

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/MessagePump.h"
 
 namespace tabrel {
 namespace {
@@ -40,9 +39,12 @@ bool Walk(CStringTreeIndex& tree, CIndexStream& stream, Stop&& stop)
     std::uint32_t untilDispatch = 0;
     for (;;) {
         if (untilDispatch-- == 0) {
-            DispatchPendingMessage();
+            if (tree.m_onNodes)
+                tree.m_onNodes();
             untilDispatch = CStringTreeIndex::kNodesPerDispatch - 1;
         }
+        if (tree.m_stop.stop_requested())
+            throw CScanStopped{};
         const std::uint64_t nodeStart = stream.Tell();
         ReadHead(tree, stream);
         if (stop(nodeStart))

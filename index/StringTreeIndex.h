@@ -3,18 +3,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 
 #include "index/IndexStream.h"
 
 namespace tabrel {
 
+/// Thrown by a scan whose stop token was requested.
+struct CScanStopped {};
+
 /// Scan state of the headword search. One fixed headword buffer and a few
 /// scratch slots serve the whole scan; nothing is allocated per node.
 class CStringTreeIndex {
 public:
-    /// Nodes read between two calls of DispatchPendingMessage(): a call and a
-    /// clock read per node would cost as much as the node itself, and a few
-    /// thousand nodes take well under a millisecond.
+    /// Nodes read between two calls of m_onNodes: a call per node would cost
+    /// as much as the node itself, and a few thousand nodes take well under
+    /// a millisecond.
     static constexpr std::uint32_t kNodesPerDispatch = 4096;
 
     /// Reads nodes in stored pre-order (a node, its before-subtree, then its
@@ -22,9 +26,10 @@ public:
     /// compares each headword, as a zero-terminated string, with the
     /// zero-terminated `key`. Returns true at the first equal headword,
     /// leaving the stream at that node's first posting; false after reading
-    /// the whole tree. Calls DispatchPendingMessage() at the first node and
-    /// then once every kNodesPerDispatch nodes. Throws CIndexReadError when
-    /// the stream ends inside a record. Keeps no call stack per tree level,
+    /// the whole tree. Calls m_onNodes, when set, at the first node and
+    /// then once every kNodesPerDispatch nodes, and throws CScanStopped at
+    /// the first node read after m_stop is requested. Throws CIndexReadError
+    /// when the stream ends inside a record. Keeps no call stack per tree level,
     /// so any depth of tree is scanned.
     bool FindHeadword(const char* key, CIndexStream& stream);
 
@@ -43,6 +48,8 @@ public:
     std::int16_t m_nScanFileID = 0;     ///< file of each skipped posting
     std::uint8_t m_byScanByte = 0;      ///< word size, skipped types, subtree flags
     std::uint64_t m_nNodesRead = 0;     ///< node heads read by the last call
+    std::stop_token m_stop;             ///< ends a scan that is no longer wanted
+    std::function<void()> m_onNodes;   ///< called every kNodesPerDispatch nodes
 };
 
 }  // namespace tabrel

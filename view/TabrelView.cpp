@@ -1,5 +1,6 @@
 #include "view/TabrelView.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -218,17 +219,18 @@ std::optional<CTabrelView::Hit> CTabrelView::HitTest(QPoint point) const
     return Hit{line, low - 1};
 }
 
+bool CTabrelView::IsPicking() const
+{
+    return GetDocument().IsBusy();
+}
+
 template <typename Pick>
 void CTabrelView::Picking(Pick pick)
 {
-    if (m_bPicking)
-        return;  // a look-up is running: this double-click is ignored
+    if (IsPicking())
+        return;  // a look-up of this document is running: this double-click is ignored
     ClearFindMatch();
-    m_bPicking = true;
-    QPointer<CTabrelView> self(this);
     pick();
-    if (self)
-        m_bPicking = false;
 }
 
 void CTabrelView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -265,13 +267,27 @@ void CTabrelView::OnRButtonDblClk(QPoint point)
 
 namespace {
 // After a look-up that ran: the beep, and the reason when it was abandoned.
-void Finish(CTabrelDoc& doc, const PickOutcome& outcome)
+void Finish(CTabrelDoc& doc, const LookUpStatus& status)
 {
-    if (!outcome.lookedUp)
-        return;
     doc.GetUi().Beep();
-    if (outcome.status.outcome == LookUpOutcome::Abandoned)
-        doc.GetUi().MessageBox(res::ErrorText(outcome.status.error));
+    if (status.outcome == LookUpOutcome::Abandoned)
+        doc.GetUi().MessageBox(res::ErrorText(status.error));
+}
+
+// Runs the plan's look-up on a worker thread; its lines come back through
+// this thread's event queue, so the panes fill while the window stays live.
+void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
+{
+    doc.SetIndexIni(plan.indexIni);
+    if (!plan.request)
+        return;
+    if (manual)  // a single word keeps the phrase of an earlier pick
+        doc.SetWordAndPhrase(plan.word, plan.request->phrase ? plan.phrase : std::string(doc.GetPhrase()));
+    const auto post = [](std::function<void()> fn) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+    };
+    if (!doc.StartLookUp(*plan.request, post, Finish))
+        doc.GetUi().Beep();  // a look-up from another window of this document runs
 }
 }  // namespace
 
@@ -283,11 +299,7 @@ void CTabrelView::AutoLookUp(QPoint point)
     const std::string word = ExtractWord(hit->line, hit->index);
     if (word.empty())
         return;
-    // The document may lose its last window while events run during the look-up.
-    CTabrelDoc& doc = GetDocument();
-    const std::shared_ptr<CTabrelDoc> keepDoc = doc.weak_from_this().lock();
-    const PickOutcome outcome = tabrel::AutoLookUp(doc, word, GetProfileString(profile::kIndex, profile::kDir, ""));
-    Finish(doc, outcome);
+    Start(GetDocument(), PlanAutoLookUp(word, GetProfileString(profile::kIndex, profile::kDir, "")), false);
 }
 
 void CTabrelView::ManualLookUp(QPoint point)
@@ -296,7 +308,7 @@ void CTabrelView::ManualLookUp(QPoint point)
     if (!hit)
         return;
     CTabrelDoc& doc = GetDocument();
-    const std::shared_ptr<CTabrelDoc> keepDoc = doc.weak_from_this().lock();
+    const std::shared_ptr<CTabrelDoc> keepDoc = doc.weak_from_this().lock();  // across the modal dialog
     const QPointer<CTabrelView> self(this);
     const std::optional<QString> confirmed =
         m_host.Dialogs().AskManualWord(FromCp932(ExtractWord(hit->line, hit->index)), doc.GetUi());
@@ -305,8 +317,11 @@ void CTabrelView::ManualLookUp(QPoint point)
     const std::string text = ToCp932(*confirmed);
     if (text.empty())
         return;
-    const PickOutcome outcome = tabrel::ManualLookUp(doc, text, GetProfileString(profile::kIndex, profile::kDir, ""));
-    Finish(doc, outcome);
+    if (doc.IsBusy()) {
+        doc.GetUi().Beep();  // another window of this document started one while the dialog was open
+        return;
+    }
+    Start(doc, PlanManualLookUp(text, GetProfileString(profile::kIndex, profile::kDir, "")), true);
 }
 
 }  // namespace tabrel

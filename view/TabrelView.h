@@ -32,8 +32,9 @@ public:
     /// of the line's text. Below the last line, the last line is taken.
     std::optional<Hit> HitTest(QPoint point) const;
 
-    /// True while a double-click is being handled.
-    bool IsPicking() const { return m_bPicking; }
+    /// True while a look-up of this pane's document runs: a double-click
+    /// is then ignored.
+    bool IsPicking() const;
 
     /// The document changed; a new text first has the old one's reading
     /// position kept (SaveReadingPosition) while the pane still shows it.
@@ -83,7 +84,6 @@ private:
     void ScrollToFindMatch();
     void ClearFindMatch();
 
-    bool m_bPicking = false;
     std::uint64_t m_nTextSerial = 0;  // the text this pane has shown from its start (0: none yet)
     std::string m_strTextKey;         // its reading-position key; empty: no text file
     std::optional<std::uint64_t> m_nPendingLine;  // its reading position, once the load has ended

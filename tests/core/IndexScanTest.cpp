@@ -7,7 +7,6 @@
 #include "TempDir.h"
 #include "index/IndexFiles.h"
 #include "index/StringTreeIndex.h"
-#include "platform/MessagePump.h"
 #include "platform/Profile.h"
 
 using namespace tabrel;
@@ -64,11 +63,10 @@ TEST(IndexScan, FindsInStoredPreOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         int visits = 0;
-        auto old = SetDispatchHandler([&] { ++visits; });
         auto stream = Open(path);
         CStringTreeIndex tree;
+        tree.m_onNodes = [&] { ++visits; };
         EXPECT_EQ(tree.FindHeadword(c.key, *stream), c.found);
-        SetDispatchHandler(std::move(old));
         EXPECT_EQ(stream->Tell(), c.position);
         EXPECT_EQ(tree.m_nNodesRead, c.nodesVisited);
         EXPECT_EQ(visits, 1);  // a short scan lets messages through once
@@ -132,9 +130,8 @@ TEST(IndexScan, MillionNodeChainDoesNotExhaustTheStack)
     CStringTreeIndex tree;
     auto absent = Open(path, CIndexStream::kDefaultBufferSize);
     int dispatches = 0;
-    auto old = SetDispatchHandler([&] { ++dispatches; });
+    tree.m_onNodes = [&] { ++dispatches; };
     EXPECT_FALSE(tree.FindHeadword("none", *absent));
-    SetDispatchHandler(std::move(old));
     EXPECT_TRUE(absent->AtEnd());
     // Messages go through at the first node and then every few thousand.
     EXPECT_EQ(dispatches, (kDepth + CStringTreeIndex::kNodesPerDispatch - 1) / CStringTreeIndex::kNodesPerDispatch);

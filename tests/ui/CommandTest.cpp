@@ -109,6 +109,7 @@ private slots:
         CTabrelView* text = first->GetTextView();
         const int x = QFontMetrics(text->GetPaneFont()).horizontalAdvance(QStringLiteral("big d")) + 1;
         QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(x, text->LineHeight() / 2));
+        QTRY_VERIFY(!doc.IsBusy());  // the look-up runs on a worker thread
         QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});
         const std::initializer_list<int> withResults = {ID_FILE_CLOSE, ID_FILE_SAVE,   ID_FILE_PRINT,
                                                         ID_WINDOW_NEW, ID_NEXT_PANE,   ID_FILE_NEW,

@@ -186,6 +186,8 @@ QStringList RunManual(const Press& press, QString& focusSeen)
     });
     const int x = QFontMetrics(text.GetPaneFont()).horizontalAdvance(QStringLiteral("big d")) + 1;
     QTest::mouseDClick(text.viewport(), Qt::LeftButton, {}, QPoint(x, text.LineHeight() / 2));
+    if (!QTest::qWaitFor([&] { return !doc->IsBusy(); }))  // the look-up runs on a worker thread
+        return {QStringLiteral("look-up never ended")};
 
     QStringList facts{open ? QStringLiteral("open") : QStringLiteral("closed")};
     QStringList words;

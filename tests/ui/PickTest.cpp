@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -26,7 +27,13 @@
 #include "SetUpCheck.h"
 #include "UiHelpers.h"
 #include "UiTests.h"
+#include "IndexFixture.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
+#include "app/MainFrame.h"
+#include "app/SplitFrame.h"
 #include "document/TabrelDoc.h"
+#include "index/IndexFiles.h"
 #include "platform/Profile.h"
 #include "res/Resources.h"
 #include "view/DialogBuilder.h"
@@ -101,9 +108,11 @@ struct PickRig {
         return QPoint(x, k * text->LineHeight() + text->LineHeight() / 2) - text->GetScrollPosition();
     }
 
+    // A double-click, and the look-up it starts on a worker thread run to its end.
     void DoubleClick(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseDClick(text->viewport(), button, {}, at);
+        QTRY_VERIFY(!doc->IsBusy());
     }
 
     // The headwords of the result lines.
@@ -292,7 +301,8 @@ private slots:
         reclicker.onUpdate = [&] {
             if (rig.text->IsPicking() && reclicks == 0) {
                 ++reclicks;
-                rig.DoubleClick(rig.At(0, 1));  // arrives while the look-up dispatches events
+                // Arrives while the look-up's batches come in.
+                QTest::mouseDClick(rig.text->viewport(), Qt::LeftButton, {}, rig.At(0, 1));
             }
         };
         rig.doc->AddView(&reclicker);
@@ -410,6 +420,7 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             const QString word = i % 2 ? QStringLiteral("big d") : QStringLiteral("b");
             QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(metrics.horizontalAdvance(word) + 1, h / 2));
+            QTRY_VERIFY(!doc.IsBusy());  // the look-up runs on a worker thread
             QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});  // "big" or "dog" found
         }
         QVERIFY(counter.paints - paintsBefore >= 20);
@@ -464,6 +475,7 @@ private slots:
         const int h = frame->GetTextView()->LineHeight();
         const int x = QFontMetrics(frame->GetTextView()->GetPaneFont()).horizontalAdvance(QStringLiteral("big d")) + 1;
         QTest::mouseDClick(frame->GetTextView()->viewport(), Qt::LeftButton, {}, QPoint(x, h / 2));
+        QTRY_VERIFY(!doc.IsBusy());  // the look-up runs on a worker thread
         QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});
         QVERIFY(frame->GetDicView()->GetTotalExtent().height() >= h);
 
@@ -493,6 +505,59 @@ private slots:
         const QImage shot = rig.Main()->grab().toImage();
         QDir().mkpath(QStringLiteral(TABREL_ARTEFACT_DIR));
         QVERIFY(shot.save(QStringLiteral(TABREL_ARTEFACT_DIR "/lookup.png")));
+    }
+
+    void closingTheWindowStopsALongLookUp()
+    {
+        // "far" heads 100,000 lines, taken in turn from two files: a look-up
+        // that opens a file at every posting, reads for a long while and
+        // hands its lines over in many batches.
+        ScopedEnv noKeyCache("TABREL_KEY_CACHE_MIN", "1000000000");  // scanned, no cache file written
+        TempDir index;
+        constexpr int kLines = 50000;
+        std::vector<std::string> lines(kLines);
+        for (int i = 0; i < kLines; ++i)
+            lines[i] = "\x1b" "far\x1b : sense " + std::to_string(i) + " of a long entry, padded out\n";
+        const DictFile d0 = WriteDict(index, "d0.txt", lines);
+        const DictFile d1 = WriteDict(index, "d1.txt", lines);
+        FixtureNode far{"far", {}};
+        for (int i = 0; i < 2 * kLines; ++i) {
+            const int file = i % 2;
+            const int line = i / 2;
+            far.postings.push_back({(file ? d1 : d0).offsets[line], static_cast<std::uint32_t>(line + 1),
+                                    static_cast<std::int16_t>(file), 1});
+        }
+        WriteIndexIni(index, {d0.path, d1.path});
+        const std::string dir = index.Path() + "/";
+        index.Write(std::filesystem::path(*GetIndexFilePath(dir, "far")).filename().string(), ChainIndexBytes({far}));
+
+        AppRig rig(dir);
+        CSplitFrame* frame = rig.Frame();
+        QVERIFY(frame);
+        CTabrelDoc& doc = frame->GetDocument();
+        const std::weak_ptr<CTabrelDoc> weak = doc.weak_from_this();
+        doc.AppendTextLine("far");
+        doc.UpdateAllViews();
+        CTabrelView* text = frame->GetTextView();
+        QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(2, text->LineHeight() / 2));
+        // The pane fills while the look-up runs.
+        QTRY_VERIFY(doc.GetResultList().GetCount() > 0);
+        QVERIFY(doc.IsBusy());
+        QVERIFY(doc.GetResultList().GetCount() < std::size_t{2 * kLines});
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(frame->GetSubWindow()->close());
+        while (!weak.expired() && clock.elapsed() < 5000) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        // Closed at once, without a prompt, and the document, its worker
+        // joined, gone.
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QStringLiteral("closed after %1 ms").arg(clock.elapsed())));
+        QVERIFY(weak.expired());
+        QVERIFY(rig.Main()->GetFrames().empty());
+        QCOMPARE(rig.app->GetDocuments().size(), std::size_t{0});
     }
 };
 

@@ -787,6 +787,7 @@ private slots:
         CTabrelView* text = frame->GetTextView();
         const int x = QFontMetrics(text->GetPaneFont()).horizontalAdvance(QStringLiteral("big d")) + 1;
         QTest::mouseDClick(text->viewport(), Qt::LeftButton, {}, QPoint(x, text->LineHeight() / 2));
+        QTRY_VERIFY(!doc.IsBusy());  // the look-up runs on a worker thread
         QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});
         const std::string found(*doc.GetResultList().begin());
         QCOMPARE(found.substr(0, 5), std::string("\x1b" "dog\x1b"));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "document/LookUpEngine.h"
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
 #include "document/TabrelDoc.h"
@@ -169,29 +171,39 @@ int main(int argc, char** argv)
     }
 
     TerminalUi ui;
-    auto doc = std::make_shared<CTabrelDoc>(ui);
-    PickOutcome outcome;
+    LookUpPlan plan;
     if (manual) {
         if (const auto refusal = CheckManualText(text)) {
             std::cerr << *refusal << '\n';
             return kExitError;
         }
-        outcome = ManualLookUp(*doc, text, dir, baseForms);
+        plan = PlanManualLookUp(text, dir, baseForms);
     } else {
-        outcome = AutoLookUp(*doc, text, dir, baseForms);
+        plan = PlanAutoLookUp(text, dir, baseForms);
     }
+    if (!plan.request)
+        return kExitNone;
+
+    // The engine the reader uses; the lines are written once it has ended.
+    std::vector<std::string> results;
+    LookUpEngine engine;
+    const LookUpStatus status = engine.Run(*plan.request, [&](std::vector<std::string>&& lines, bool) {
+        results.insert(results.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    });
+    if (plan.request->phrase && status.outcome == LookUpOutcome::WrongVersion)
+        ui.MessageBox(kMsgIndexVersion);
 
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    for (std::string_view line : doc->GetResultList()) {
+    for (std::string_view line : results) {
         if (raw)
             std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
         else
             std::cout << ForTerminal(line, terminal);
     }
     std::cout.flush();
-    if (outcome.status.outcome == LookUpOutcome::Abandoned) {
-        std::cerr << "tabrel-lookup: " << res::ErrorText(outcome.status.error) << '\n';
+    if (status.outcome == LookUpOutcome::Abandoned) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText(status.error) << '\n';
         return kExitError;
     }
-    return doc->GetResultList().IsEmpty() ? kExitNone : kExitFound;
+    return results.empty() ? kExitNone : kExitFound;
 }

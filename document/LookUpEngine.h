@@ -1,0 +1,91 @@
+#pragma once
+// The dictionary look-up: a request in, result lines in batches and a status
+// out. Knows no document, view or window; runs on any thread and stops when
+// asked through its stop token.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "index/IndexFiles.h"
+#include "index/IndexStream.h"
+#include "index/StringTreeIndex.h"
+#include "platform/Error.h"
+
+namespace tabrel {
+
+/// How a look-up ended.
+enum class LookUpOutcome {
+    Done,          ///< ran to the end (also when the key or a dictionary file was missing)
+    Busy,          ///< another look-up on this document was running: nothing done
+    NoIndex,       ///< the index file cannot be opened
+    WrongVersion,  ///< the index file is not of version 4
+    Abandoned,     ///< an index or dictionary file could not be read to the end
+    Stopped,       ///< stopped on request: the batches delivered so far stand
+};
+
+struct LookUpStatus {
+    LookUpOutcome outcome = LookUpOutcome::Done;
+    Error error;  ///< what went wrong when Abandoned
+};
+
+/// A base form whose headword entry goes before the results of a word.
+struct LookUpBaseForm {
+    std::string base;       ///< lower-cased
+    std::string indexPath;  ///< index file of its initial
+};
+
+/// A phrase tried when the phrase itself finds nothing ("take off" for
+/// "took off").
+struct LookUpPhraseRetry {
+    std::string key;
+    std::string phrase;
+    std::string indexPath;
+};
+
+/// Everything one look-up needs, read once when it was asked for.
+struct LookUpRequest {
+    std::string key;                    ///< lower-cased word, or the phrase's first word
+    std::optional<std::string> phrase;  ///< a phrase look-up: the lines holding it as whole words
+    std::string indexPath;              ///< index file of the key's initial
+    CFileIdTable fileIds;               ///< dictionary files, from the description the index belongs to
+    std::vector<LookUpBaseForm> bases;  ///< a word: base forms whose entries come first
+    std::vector<LookUpPhraseRetry> retries;  ///< a phrase: tried in turn while nothing is found
+    bool hideType2 = true;              ///< postings of type 2 add nothing
+    std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize;
+};
+
+/// Receives the result lines gathered since the last call, each ending in
+/// "\r\n": when a key is not found, before each dictionary file is read,
+/// when a key's postings end, and once more, `last`, when the look-up ends
+/// (empty batches too), so a reader can show the lines as they come. A
+/// stopped look-up makes no last call.
+using LookUpSink = std::function<void(std::vector<std::string>&& lines, bool last)>;
+
+/// Runs look-ups. Holds only the scan state of the one running, so one
+/// engine serves one look-up at a time; separate engines run side by side.
+class LookUpEngine {
+public:
+    /// Runs `request`, handing its lines to `sink`. `stop` is checked at each
+    /// posting and each index node; once it is requested the look-up ends
+    /// with Stopped and the lines not yet handed over are dropped. `step`,
+    /// when given, is called at each posting and every few thousand index
+    /// nodes (a caller on a window's thread may let it repaint there).
+    LookUpStatus Run(const LookUpRequest& request, const LookUpSink& sink, std::stop_token stop = {},
+                     const std::function<void()>& step = {});
+
+private:
+    struct Pass;
+    void ReadEntries(Pass& pass, const std::string& key, const std::string* phrase, CIndexStream& stream,
+                     const std::string* header);
+    void AddBaseFormLines(Pass& pass, const LookUpBaseForm& base);
+    LookUpStatus LookUpKey(Pass& pass, const std::string& key, const std::string* phrase,
+                           const std::string& indexPath);
+
+    CStringTreeIndex m_tree;
+};
+
+}  // namespace tabrel
