@@ -19,7 +19,7 @@
 #include "settings/FontChoice.h"
 #include "settings/ProfileKeys.h"
 #include "view/FontMapping.h"
-#include "view/PaneDialogs.h"
+#include "view/IPaneDialogs.h"
 #include "view/PaneHost.h"
 #include "view/QtText.h"
 
