@@ -41,7 +41,7 @@ CLinePane::CLinePane(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
     : QAbstractScrollArea(parent),
       m_host(host),
       m_doc(doc),
-      m_nCoordLimit(CoordinateLimit(GetProfileInt(profile::kUnSupported, profile::k32bitGDI, profile::kDefault32bitGDI)))
+      m_nCoordLimit(CoordinateLimit())
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
