@@ -34,8 +34,6 @@ namespace tabrel {
 using namespace res;
 
 namespace {
-constexpr char kSettingsSection[] = "Settings";
-constexpr char kPreviewPagesKey[] = "PreviewPages";
 
 // The document type name: the second field of document string 3.
 std::string DocumentTypeName()
@@ -69,7 +67,6 @@ bool CTabrelApp::InitInstance()
     QApplication::setWindowIcon(AppIcon(2));
 
     m_recentFiles.ReadList();
-    m_nPreviewPages = GetProfileInt(kSettingsSection, kPreviewPagesKey, 0);
 
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     if (!m_pMainFrame->OnCreate())
@@ -93,8 +90,6 @@ void CTabrelApp::RunFirstRunSettings()
 void CTabrelApp::ExitInstance()
 {
     m_recentFiles.WriteList();
-    if (m_nPreviewPages != 0)
-        WriteProfileInt(kSettingsSection, kPreviewPagesKey, m_nPreviewPages);
 }
 
 bool CTabrelApp::eventFilter(QObject* watched, QEvent* event)

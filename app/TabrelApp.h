@@ -104,7 +104,6 @@ private:
     CQtUiServices m_ui;
     CRecentFileList m_recentFiles;
     QPrinter m_printer;
-    int m_nPreviewPages = 0;
     int m_nUntitled = 0;
     bool m_bStateChangeQueued = false;
     std::vector<std::shared_ptr<CTabrelDoc>> m_docs;

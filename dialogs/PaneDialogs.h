@@ -3,7 +3,7 @@
 // the font and colour dialog, the find dialog, the settings dialog and the
 // clipboard transfer dialog.
 
-#include "view/PaneDialogs.h"
+#include "view/IPaneDialogs.h"
 
 namespace tabrel {
 

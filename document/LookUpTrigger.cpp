@@ -133,7 +133,7 @@ LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir, BaseFor
     return plan;
 }
 
-PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir, BaseForms baseForms)
+PickOutcome RunAutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir, BaseForms baseForms)
 {
     if (word.empty())
         return {};
@@ -142,7 +142,7 @@ PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view 
     return Run(doc, PlanAutoLookUp(word, dir, baseForms), false);
 }
 
-PickOutcome ManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir, BaseForms baseForms)
+PickOutcome RunManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir, BaseForms baseForms)
 {
     const std::string_view cut = text.substr(0, text.find('\0'));
     if (cut.empty() || cut.size() > kMaxPickBytes)

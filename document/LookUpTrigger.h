@@ -35,11 +35,11 @@ struct LookUpPlan {
     std::string phrase;                    ///< a manual text of several words: the whole text
 };
 
-/// The plan of AutoLookUp: nothing for an empty word; a single-word look-up
+/// The plan of RunAutoLookUp: nothing for an empty word; a single-word look-up
 /// of the lower-cased word, with its base forms when on.
 LookUpPlan PlanAutoLookUp(std::string_view word, std::string_view dir, BaseForms baseForms = BaseForms::FromProfile);
 
-/// The plan of ManualLookUp (an empty text or one too long asks for
+/// The plan of RunManualLookUp (an empty text or one too long asks for
 /// nothing): a single token a word look-up, several tokens a phrase look-up
 /// with the first word's base forms as retries when on.
 LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir,
@@ -50,16 +50,16 @@ LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir,
 /// double-byte lead byte, else runs LookUpWord with the lower-cased word.
 /// With base forms on, the entries of the base forms the index holds as
 /// headwords come first ("taking": "take").
-PickOutcome AutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir,
-                       BaseForms baseForms = BaseForms::FromProfile);
+PickOutcome RunAutoLookUp(CTabrelDoc& doc, std::string_view word, std::string_view dir,
+                          BaseForms baseForms = BaseForms::FromProfile);
 
 /// Looks up a manual text the dialog has accepted: nothing for an empty
 /// text or one longer than the document's buffers; a single token gives
 /// LookUpWord of the whole lower-cased text (with base forms as
-/// AutoLookUp), several tokens a phrase look-up keyed by the first one.
+/// RunAutoLookUp), several tokens a phrase look-up keyed by the first one.
 /// With base forms on, a phrase that finds nothing is tried again with its
 /// first word in a base form ("took off": "take off").
-PickOutcome ManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir,
-                         BaseForms baseForms = BaseForms::FromProfile);
+PickOutcome RunManualLookUp(CTabrelDoc& doc, std::string_view text, std::string_view dir,
+                            BaseForms baseForms = BaseForms::FromProfile);
 
 }  // namespace tabrel

@@ -5,7 +5,7 @@
 
 namespace tabrel {
 
-int CoordinateLimit(int)
+int CoordinateLimit()
 {
     return INT_MAX;
 }

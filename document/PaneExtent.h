@@ -6,10 +6,10 @@
 
 namespace tabrel {
 
-/// Largest coordinate a pane uses for the profile's "UnSupported"/"32bitGDI":
-/// 2147483647 whatever the value. A smaller limit would leave the end of a
-/// long text out of reach, so the key no longer lowers it.
-int CoordinateLimit(int value32bitGDI);
+/// Largest coordinate a pane uses: 2147483647. A smaller limit would leave
+/// the end of a long text out of reach, so the profile's
+/// "UnSupported"/"32bitGDI" no longer lowers it.
+int CoordinateLimit();
 
 struct PaneExtent {
     int width = 0;

@@ -76,7 +76,6 @@ private:
 
 CTabrelDoc::CTabrelDoc(IUiServices& ui) : m_ui(ui)
 {
-    m_bHideType2 = 1;
     m_bBusy = 0;
     m_strIndexIni = GetIndexIniPath(GetProfileString(profile::kIndex, profile::kDir, ""));
 }
@@ -405,7 +404,7 @@ LookUpStatus CTabrelDoc::LookUpWord(const std::string& word, const std::string& 
     request.indexPath = indexPath;
     request.fileIds = CurrentFileIds();
     request.bases = bases;
-    request.hideType2 = m_bHideType2 != 0;
+    request.hideType2 = HidesType2();
     request.indexBufferSize = indexBufferSize;
     return RunLookUp(request);
 }
@@ -420,7 +419,7 @@ LookUpStatus CTabrelDoc::LookUpPhrase(const std::string& key, const std::string&
     request.phrase = phrase;
     request.indexPath = indexPath;
     request.fileIds = CurrentFileIds();
-    request.hideType2 = m_bHideType2 != 0;
+    request.hideType2 = HidesType2();
     request.indexBufferSize = indexBufferSize;
     return RunLookUp(request);
 }

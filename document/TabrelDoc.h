@@ -242,7 +242,7 @@ public:
     /// True while a look-up runs: another one on this document is refused.
     bool IsBusy() const { return m_bBusy != 0; }
     /// Whether look-ups leave out postings of type 2 (always, here).
-    bool HidesType2() const { return m_bHideType2 != 0; }
+    bool HidesType2() const { return true; }
 
     /// Appends `line` as it stands to the text lines or the result lines,
     /// without telling the views: for tools and test fixtures that build a
@@ -265,7 +265,6 @@ private:
     std::optional<CFileIdTable> m_FileIds;  // read by the pick, when it gave one
     char m_szWord[200] = {};
     char m_szPhrase[200] = {};
-    std::int32_t m_bHideType2 = 1;
     std::int32_t m_bBusy = 0;
     CExStringList m_TextList;
 

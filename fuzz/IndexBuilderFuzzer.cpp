@@ -287,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static QuietUi ui;
     const auto doc = std::make_shared<CTabrelDoc>(ui);
-    const PickOutcome outcome = AutoLookUp(*doc, lowered, dir);
+    const PickOutcome outcome = RunAutoLookUp(*doc, lowered, dir);
     Check(outcome.lookedUp && outcome.status.outcome == LookUpOutcome::Done, "the first headword's look-up failed");
     const std::string want = ResultLineAt(text, first->offset);
     bool found = false;

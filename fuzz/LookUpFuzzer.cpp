@@ -168,12 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto doc = std::make_shared<CTabrelDoc>(ui);
 
     // As the panes start them: a picked word, then the same text typed in.
-    const PickOutcome picked = AutoLookUp(*doc, key, fx.dir);
+    const PickOutcome picked = RunAutoLookUp(*doc, key, fx.dir);
     // The initial keeps its case in the name; the other case is tried when opening.
     Check(picked.lookedUp && picked.indexPath == fx.dir + kIndexFilePrefix + key[0],
           "a picked word beginning with x was not looked up in $$TMP$$.x");
     Take(*doc, picked.status);
-    const PickOutcome typed = ManualLookUp(*doc, key, fx.dir);
+    const PickOutcome typed = RunManualLookUp(*doc, key, fx.dir);
     Check(typed.lookedUp, "a typed text beginning with x was not looked up");
     Take(*doc, typed.status);
 

@@ -178,14 +178,16 @@ struct DictionarySource {
 inline constexpr std::chrono::seconds kLeftoverAge{60};
 
 /// Builds the index directory `dir` (created when missing) from `sources`,
-/// FileID i being sources[i], each read with its own options: writes
-/// kplindex.ini and the "$$TMP$$.<c>" index files, and then removes the
-/// index files of other initials left there by an earlier build, the
-/// generation folders of earlier builds and the temporary files of builds
-/// that were stopped (kplindex.ini's only once older than kLeftoverAge). Every
-/// input is checked before anything is written, and the output goes to
-/// temporary files that are renamed only once all of them are complete, so a
-/// failure leaves the directory as it was.
+/// FileID i being sources[i], each read with its own options. Every input
+/// is checked before anything is written. The "$$TMP$$.<c>" index files go
+/// into a new generation folder inside `dir`; then kplindex.ini, naming that
+/// folder, replaces the old one by a rename, which is the switch from the
+/// old index to the new one. After it, each index file is linked into `dir`
+/// itself (for readers that do not know generations), and the index files
+/// of other initials, the generation folders of earlier builds and the
+/// temporary files of stopped builds are removed (kplindex.ini's only once
+/// older than kLeftoverAge). A failure before the switch leaves the old
+/// index answering as before.
 IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<DictionarySource>& sources,
                                      const IndexBuildReport& report = {});
 

@@ -71,8 +71,9 @@ private:
 };
 
 /// Path of the application profile: $XDG_CONFIG_HOME/tabrel/TABREL.INI, or
-/// ~/.config/tabrel/TABREL.INI when XDG_CONFIG_HOME is unset or empty.
-/// Read from the environment at every call.
+/// ~/.config/tabrel/TABREL.INI when XDG_CONFIG_HOME is unset or not an
+/// absolute path (the home folder from the password database when HOME is
+/// unset or empty). Read from the environment at every call.
 std::string GetApplicationProfilePath();
 
 /// Folder of the program's data (ending in "/"): $XDG_DATA_HOME/tabrel/, or

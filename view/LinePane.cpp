@@ -19,7 +19,7 @@
 #include "settings/FontChoice.h"
 #include "settings/ProfileKeys.h"
 #include "view/FontMapping.h"
-#include "view/PaneDialogs.h"
+#include "view/IPaneDialogs.h"
 #include "view/PaneHost.h"
 #include "view/QtText.h"
 
@@ -41,7 +41,7 @@ CLinePane::CLinePane(CTabrelDoc& doc, IPaneHost& host, QWidget* parent)
     : QAbstractScrollArea(parent),
       m_host(host),
       m_doc(doc),
-      m_nCoordLimit(CoordinateLimit(GetProfileInt(profile::kUnSupported, profile::k32bitGDI, profile::kDefault32bitGDI)))
+      m_nCoordLimit(CoordinateLimit())
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);

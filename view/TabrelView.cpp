@@ -17,7 +17,7 @@
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ReadingPositions.h"
-#include "view/PaneDialogs.h"
+#include "view/IPaneDialogs.h"
 #include "view/PaneHost.h"
 #include "view/QtText.h"
 

@@ -80,7 +80,7 @@ struct BaseFormRig {
 
     std::vector<std::string> Auto(const std::string& word, BaseForms mode = BaseForms::FromProfile)
     {
-        AutoLookUp(*doc, word, indexDir, mode);
+        RunAutoLookUp(*doc, word, indexDir, mode);
         return {doc->GetResultList().begin(), doc->GetResultList().end()};
     }
 };
@@ -150,11 +150,11 @@ TEST(BaseForms, PhraseIsTriedAgainWithItsFirstWordInBaseForm)
 {
     BaseFormRig rig;
     rig.WriteTable("took take\n");
-    ManualLookUp(*rig.doc, "Took off", rig.indexDir);
+    RunManualLookUp(*rig.doc, "Took off", rig.indexDir);
     EXPECT_EQ(std::vector<std::string>(rig.doc->GetResultList().begin(), rig.doc->GetResultList().end()),
               std::vector<std::string>{Entry("take off", "to leave the ground")});
     rig.doc->ClearResultLines();
-    ManualLookUp(*rig.doc, "took off", rig.indexDir, BaseForms::Off);
+    RunManualLookUp(*rig.doc, "took off", rig.indexDir, BaseForms::Off);
     EXPECT_TRUE(rig.doc->GetResultList().IsEmpty());
 }
 

@@ -163,9 +163,9 @@ TEST(Fault, ManualTextIsCutAtAZeroByte)
     for (const Case& c : cases) {
         doc->ClearResultLines();
         // After a phrase of three words, which once left the tokenizer pointing into a dead buffer.
-        ManualLookUp(*doc, "take it off", indexDir);
+        RunManualLookUp(*doc, "take it off", indexDir);
         doc->ClearResultLines();
-        const PickOutcome out = ManualLookUp(*doc, c.text, indexDir);
+        const PickOutcome out = RunManualLookUp(*doc, c.text, indexDir);
         EXPECT_EQ(out.lookedUp, c.lookedUp);
         EXPECT_EQ(std::vector<std::string>(doc->GetResultList().begin(), doc->GetResultList().end()), c.results);
     }
@@ -185,7 +185,7 @@ TEST(Fault, StoppedPublishingNeverMixesIndexes)
         ScopedProfile profile;
         RecordingUi ui;
         auto doc = std::make_shared<CTabrelDoc>(ui);
-        AutoLookUp(*doc, "alpha", indexDir);
+        RunAutoLookUp(*doc, "alpha", indexDir);
         return std::vector<std::string>(doc->GetResultList().begin(), doc->GetResultList().end());
     };
     const std::vector<std::string> oldResults{"\x1b" "alpha\x1b one\r\n"};
@@ -256,14 +256,14 @@ TEST(Fault, BuildPublishedDuringALookUpIsNotMixedIn)
                       IndexBuildStatus::Ok;
         }
     });
-    AutoLookUp(*doc, "alpha", indexDir);
+    RunAutoLookUp(*doc, "alpha", indexDir);
     SetDispatchHandler(previous);
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(std::vector<std::string>(doc->GetResultList().begin(), doc->GetResultList().end()),
               std::vector<std::string>{"\x1b" "alpha\x1b one\r\n"});
 
     // The next pick reads the new build.
-    AutoLookUp(*doc, "alpha", indexDir);
+    RunAutoLookUp(*doc, "alpha", indexDir);
     EXPECT_EQ(doc->GetResultList().GetCount(), 2u);
 }
 

@@ -136,7 +136,7 @@ TEST(Pick, AutoLookUpChoosesIndexFileAndKey)
     };
     for (const Case& c : cases) {
         PickRig rig;
-        const PickOutcome out = AutoLookUp(*rig.doc, c.word, rig.indexDir);
+        const PickOutcome out = RunAutoLookUp(*rig.doc, c.word, rig.indexDir);
         EXPECT_EQ(out.lookedUp, c.lookedUp) << c.word;
         if (c.lookedUp) {
             EXPECT_EQ(out.indexPath, rig.indexDir + c.indexFile);
@@ -164,7 +164,7 @@ TEST(Pick, ManualLookUpChoosesWordOrPhrase)
     };
     for (const Case& c : cases) {
         PickRig rig;
-        const PickOutcome out = ManualLookUp(*rig.doc, c.text, rig.indexDir);
+        const PickOutcome out = RunManualLookUp(*rig.doc, c.text, rig.indexDir);
         EXPECT_EQ(out.lookedUp, c.lookedUp) << c.text;
         EXPECT_STREQ(rig.doc->GetWord(), c.word) << c.text;
         EXPECT_STREQ(rig.doc->GetPhrase(), c.phrase) << c.text;
@@ -175,8 +175,8 @@ TEST(Pick, ManualLookUpChoosesWordOrPhrase)
 TEST(Pick, PhraseResultsFollowWordResults)
 {
     PickRig rig;
-    AutoLookUp(*rig.doc, "apple", rig.indexDir);
-    ManualLookUp(*rig.doc, "take off", rig.indexDir);
+    RunAutoLookUp(*rig.doc, "apple", rig.indexDir);
+    RunManualLookUp(*rig.doc, "take off", rig.indexDir);
     EXPECT_EQ(rig.Results(), (std::vector<std::string>{"apple line\r\n", "take off line\r\n"}));
 }
 
@@ -208,11 +208,11 @@ TEST(Pick, SecondPickDuringALookUpIsRefused)
                 return;
             TempDir elsewhere;  // another index directory: must not reach the document either
             const std::string otherDir = elsewhere.Path() + "/";
-            second = c.secondManual ? ManualLookUp(*rig.doc, c.second, otherDir)
-                                    : AutoLookUp(*rig.doc, c.second, otherDir);
+            second = c.secondManual ? RunManualLookUp(*rig.doc, c.second, otherDir)
+                                    : RunAutoLookUp(*rig.doc, c.second, otherDir);
         });
-        const PickOutcome first = c.firstManual ? ManualLookUp(*rig.doc, c.first, rig.indexDir)
-                                                : AutoLookUp(*rig.doc, c.first, rig.indexDir);
+        const PickOutcome first = c.firstManual ? RunManualLookUp(*rig.doc, c.first, rig.indexDir)
+                                                : RunAutoLookUp(*rig.doc, c.first, rig.indexDir);
         SetDispatchHandler(old);
         ASSERT_TRUE(second) << c.first << " / " << c.second;
         EXPECT_EQ(second->status.outcome, LookUpOutcome::Busy) << c.second;
