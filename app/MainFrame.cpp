@@ -78,8 +78,9 @@ bool CMainFrame::OnCreate()
     // (above) and pane (AddFrame), a window coming or going, commands run
     // (Execute), and the documents' own changes, which include an operation
     // ending. Focus moving elsewhere changes none of them.
+    // Command states follow the documents as they change (CTabrelApp sets
+    // them at once); what is left here is the close held back for an operation.
     connect(&m_app, &CTabrelApp::DocumentStateChanged, this, [this] {
-        UpdateCommandStates();
         if (m_bClosePending && !m_app.IsAnyOperationRunning()) {
             m_bClosePending = false;
             close();  // the close held back for the operation that just ended

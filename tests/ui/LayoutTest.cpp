@@ -142,13 +142,15 @@ private slots:
     {
         AppRig rig;
         QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
-        // Laid out in a small window, then maximised in a larger one: the
-        // share of the first layout stays.
+        const double first = TextShare(rig.Frame());
+        // A window laid out in a larger main window gets another share.
         rig.Main()->resize(1000, 700);
-        rig.Frame()->GetSubWindow()->showMaximized();
-        QTRY_VERIFY(rig.Frame()->GetSubWindow()->width() > 900);
-        const double share = TextShare(rig.Frame());
-        QVERIFY(share > 1.2 * CSplitFrame::kTextPaneWidth / 1000.0);
+        QTRY_COMPARE(rig.Main()->size(), QSize(1000, 700));
+        rig.Main()->Execute(ID_FILE_NEW);
+        CSplitFrame* seen = rig.Main()->GetFrames().back();
+        QTRY_VERIFY(seen->GetTextView()->width() > 0);
+        const double share = TextShare(seen);
+        QVERIFY2(std::abs(share - first) > 0.05, qPrintable(QStringLiteral("%1 %2").arg(share).arg(first)));
         Restart(rig);
         QTRY_VERIFY(rig.Frame()->GetTextView()->width() > 0);
         QVERIFY2(std::abs(TextShare(rig.Frame()) - share) < 0.01, qPrintable(QString::number(TextShare(rig.Frame()))));
