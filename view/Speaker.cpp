@@ -13,6 +13,10 @@
 
 namespace tabrel {
 
+namespace {
+constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
+}  // namespace
+
 // Hands results from the engine's thread to the speaker through its event
 // queue, unless the speaker has gone meanwhile.
 struct CSpeaker::Relay {
@@ -84,8 +88,10 @@ void CSpeaker::Request(const std::string& utf8, bool showIpa, bool speak)
 
 void CSpeaker::ShowIpa(const std::string& text, const std::string& ipa)
 {
-    if (!ipa.empty())
-        m_ui.ShowStatus(text + " /" + ipa + "/");
+    if (ipa.empty())
+        return;
+    m_strShownIpa = text + " /" + ipa + "/";
+    m_ui.ShowStatus(m_strShownIpa);
 }
 
 void CSpeaker::Play(const SpeechBuffer& buffer)
@@ -97,7 +103,9 @@ void CSpeaker::Play(const SpeechBuffer& buffer)
                 buffer.sampleRate);
     if (!played && !m_bToldNoDevice) {
         m_bToldNoDevice = true;
-        m_ui.ShowStatus(res::LoadString(res::IDS_NO_SOUND_OUTPUT));
+        // After the pick's IPA, which stays in sight.
+        const std::string_view note = res::LoadString(res::IDS_NO_SOUND_OUTPUT);
+        m_ui.ShowStatus(m_strShownIpa.empty() ? std::string(note) : m_strShownIpa + kIdeographicSpace + std::string(note));
     }
 }
 

@@ -48,6 +48,7 @@ private:
     IUiServices& m_ui;
     std::unique_ptr<IAudioSink> m_pSink;
     std::shared_ptr<Relay> m_relay;  // the way back from the engine's thread; cut when the speaker goes
+    std::string m_strShownIpa;       // the last "word /IPA/" shown
     bool m_bToldNoDevice = false;    // "no sound output" is said once
     bool m_bToldNoEngine = false;    // "no speech engine" too
 };

@@ -169,6 +169,7 @@ private slots:
         QVERIFY(speak->isEnabled());
         rig.Pick(4);  // "took": the last pick is the one spoken
         QTRY_COMPARE(rig.Status(), QString::fromUtf8("took /tˈʊk/"));
+        QCOMPARE(rig.rig.Frame()->GetLastPick(), std::string("took"));
 
         // The tool bar's button.
         QVERIFY(main->GetToolBar()->actions().contains(speak));
@@ -243,7 +244,7 @@ private slots:
         const QString noDevice = LoadQString(IDS_NO_SOUND_OUTPUT);
         rig.Press(Qt::Key_F5);
         QVERIFY(rig.WaitForPlays(1));
-        QCOMPARE(rig.Status(), noDevice);
+        QCOMPARE(rig.Status(), QString::fromUtf8("took /tˈʊk/") + QChar(0x3000) + noDevice);  // the IPA stays
         rig.rig.Main()->statusBar()->clearMessage();
         rig.Press(Qt::Key_F5);
         QVERIFY(rig.WaitForPlays(2));
