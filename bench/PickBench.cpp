@@ -61,6 +61,9 @@ double PickMs(CSplitFrame& frame, PaintCounter& counter, QPoint at)
     const Clock::time_point start = Clock::now();
     const int before = counter.paints;
     QTest::mouseDClick(frame.GetTextView()->viewport(), Qt::LeftButton, {}, at);
+    // The look-up runs on a worker: its batches come back through the event queue.
+    while (frame.GetDocument().IsBusy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Clock::time_point end = Clock::now();
     int seen = counter.paints;
     for (int quiet = 0; quiet < 3; ++quiet) {
