@@ -184,6 +184,8 @@ void CMainFrame::CreateActions()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);  // keys work whichever menu is shown
     }
+    // Commands offered on the tool bar and in the panes' context menus only.
+    ensure(ID_SPEAK, {})->setText(LoadQString(IDS_SPEAK_NAME));
 }
 
 QList<QMenu*> CMainFrame::BuildMenu(bool mainMenu)
@@ -245,7 +247,8 @@ void CMainFrame::CreateToolBar()
             continue;
         }
         QAction* action = m_actions.at(id);
-        action->setIcon(QIcon(ToolBarImage(image++)));
+        const auto ownImage = CommandImageXpm(id);
+        action->setIcon(ownImage.empty() ? QIcon(ToolBarImage(image++)) : QIcon(QPixmap(ownImage.data())));
         m_wndToolBar->addAction(action);
         if (QWidget* button = m_wndToolBar->widgetForAction(action))
             button->installEventFilter(this);  // no tool tips

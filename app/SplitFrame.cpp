@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/MainFrame.h"
 #include "app/TabrelApp.h"
+#include "platform/Cp932.h"
+#include "view/PaneContextMenu.h"
+#include "view/Speaker.h"
 #include "document/TabrelDoc.h"
 #include "res/Resources.h"
 #include "view/DicDispView.h"
@@ -38,6 +42,9 @@ CSplitFrame::CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc)
             },
             [this, id] { return m_pTextView && m_pTextView->CanRun(id); });
     }
+    // Speaks the last pick of this window, whichever pane is active.
+    m_commands.Add(res::ID_SPEAK, [this] { m_app.Speaker().Speak(m_strLastPick); },
+                   [this] { return !m_strLastPick.empty(); });
 }
 
 CSplitFrame::~CSplitFrame()
@@ -83,6 +90,11 @@ bool CSplitFrame::OnCreateClient()
     m_pTextView->OnInitialUpdate();
     m_pDicView->OnInitialUpdate();
     m_pActiveView = m_pDicView;
+    // Both panes offer the speak command in their context menus.
+    if (QAction* speak = m_app.GetMainFrame() ? m_app.GetMainFrame()->GetAction(res::ID_SPEAK) : nullptr) {
+        for (CLinePane* pane : {static_cast<CLinePane*>(m_pTextView), static_cast<CLinePane*>(m_pDicView)})
+            new CPaneContextMenu(pane, {speak});
+    }
     return true;
 }
 
@@ -152,6 +164,18 @@ std::optional<std::string> CSplitFrame::ChooseSaveFile(const std::string& propos
     if (chosen.isEmpty())
         return std::nullopt;
     return ToPath(chosen);
+}
+
+void CSplitFrame::OnPicked(std::string_view text)
+{
+    // Only English is pronounced: a pick that starts with a double-byte
+    // character is not.
+    if (text.empty() || static_cast<unsigned char>(text.front()) >= 0x80)
+        return;
+    m_strLastPick = Cp932ToUtf8(text);
+    m_app.Speaker().OnPick(m_strLastPick);
+    if (m_app.GetMainFrame())
+        m_app.GetMainFrame()->UpdateCommandStates();  // the speak command now has something to say
 }
 
 bool CSplitFrame::eventFilter(QObject* watched, QEvent* event)

@@ -66,6 +66,11 @@ public:
     std::vector<std::string> OpenTextPaths() const override;
     std::optional<std::string> ChooseSaveFile(const std::string& proposed) override;
     IPaneDialogs& Dialogs() override { return m_dialogs; }
+    /// Keeps `text` as this window's last pick, shows its IPA and speaks
+    /// it when the profile says so (CSpeaker::OnPick).
+    void OnPicked(std::string_view text) override;
+    /// The word or phrase last picked in this window (UTF-8); "発音" speaks it.
+    const std::string& GetLastPick() const { return m_strLastPick; }
 
     const CCommandTable& Commands() const override { return m_commands; }
 
@@ -93,6 +98,7 @@ private:
     QMdiSubWindow* m_pSubWindow = nullptr;
     bool m_bClosePending = false;  // a close waits for the document's operation to end
     double m_dTextShare = 0;       // see GetTextShare
+    std::string m_strLastPick;     // see GetLastPick
 };
 
 }  // namespace tabrel

@@ -14,6 +14,7 @@
 #include "app/QtUiServices.h"
 #include "settings/RecentFileList.h"
 #include "view/CommandTarget.h"
+#include "view/Speaker.h"
 
 class QDialog;
 
@@ -42,6 +43,8 @@ public:
     IUiServices& Ui() { return m_ui; }
     CRecentFileList& RecentFiles() { return m_recentFiles; }
     QPrinter& Printer() { return m_printer; }
+    /// Shows the IPA of picks and speaks them.
+    CSpeaker& Speaker() { return m_speaker; }
 
     /// A new, empty document in a new window ("Tabrel1", "Tabrel2", ...).
     CSplitFrame* OnFileNew();
@@ -102,6 +105,7 @@ private:
 
     QTranslator m_qtTranslator;  // Qt's own dialogs and window menus
     CQtUiServices m_ui;
+    CSpeaker m_speaker{m_ui};
     CRecentFileList m_recentFiles;
     QPrinter m_printer;
     int m_nUntitled = 0;

@@ -2,8 +2,10 @@
 // double-click on a word of the text pane, until the dictionary pane's last
 // paint. Median of 50 picks after 5 to warm up, per word.
 //
-//   QT_QPA_PLATFORM=offscreen build/bin/tabrel_pick_bench INDEX_DIR [WORD]...
+//   QT_QPA_PLATFORM=offscreen build/bin/tabrel_pick_bench [--speak] INDEX_DIR [WORD]...
 //
+// With --speak every pick is also spoken (profile "Option"/"Speak" 1), as a
+// reader with speaking on has it: the synthesis runs on the speech thread.
 // Words default to "take", "of" and an absent word. The profile goes to a
 // temporary folder; the key cache follows XDG_CACHE_HOME and
 // TABREL_KEY_CACHE_MIN as in the application.
@@ -59,6 +61,9 @@ double PickMs(CSplitFrame& frame, PaintCounter& counter, QPoint at)
     const Clock::time_point start = Clock::now();
     const int before = counter.paints;
     QTest::mouseDClick(frame.GetTextView()->viewport(), Qt::LeftButton, {}, at);
+    // The look-up runs on a worker: its batches come back through the event queue.
+    while (frame.GetDocument().IsBusy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Clock::time_point end = Clock::now();
     int seen = counter.paints;
     for (int quiet = 0; quiet < 3; ++quiet) {
@@ -80,15 +85,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tabrel_pick_bench INDEX_DIR [WORD]...\n");
+    const bool speak = argc > 1 && std::string(argv[1]) == "--speak";
+    const int first = speak ? 2 : 1;
+    if (argc < first + 1) {
+        std::fprintf(stderr, "usage: tabrel_pick_bench [--speak] INDEX_DIR [WORD]...\n");
         return 2;
     }
-    std::string indexDir = argv[1];
+    std::string indexDir = argv[first];
     if (indexDir.back() != '/')
         indexDir += '/';
     std::vector<std::string> words;
-    for (int i = 2; i < argc; ++i)
+    for (int i = first + 1; i < argc; ++i)
         words.emplace_back(argv[i]);
     if (words.empty())
         words = {"take", "of", bench::GeneratedWords::kAbsent};
@@ -97,6 +104,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     CTabrelApplication qapp(argc, argv);
     WriteProfileString("Index", "Dir", indexDir);
+    if (speak)
+        WriteProfileInt("Option", "Speak", 1);
     CTabrelApp app;
     if (!app.InitInstance())
         return 1;

@@ -20,6 +20,7 @@ constexpr Accelerator kAccelerators[] = {
     {"Shift+Ins", ID_EDIT_PASTE},
     {"Ctrl+F", ID_EDIT_FIND},
     {"F3", ID_EDIT_REPEAT},
+    {"F5", ID_SPEAK},
     {"F6", ID_NEXT_PANE},
     {"Shift+F6", ID_PREV_PANE},
 };
@@ -27,7 +28,8 @@ constexpr Accelerator kAccelerators[] = {
 constexpr int kToolBarButtons[] = {
     ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0,
     ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
-    ID_FILE_PRINT, ID_APP_ABOUT,
+    ID_FILE_PRINT, ID_APP_ABOUT, 0,
+    ID_SPEAK,
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ enum CommandId : int {
     ID_FONT = 32771,
     ID_BK_COLOR = 32772,
     ID_SETTINGS = 32773,
+    ID_SPEAK = 32810,  ///< "発音": speaks the word or phrase last picked in the window (F5)
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,
@@ -102,6 +103,10 @@ enum StringId : int {
     // Find in the text pane.
     IDS_FIND_WRAPPED = 1110,    ///< status bar: the search went on from the first line
     IDS_FIND_NOT_FOUND = 1111,  ///< status bar: "%1" occurs nowhere in the text
+    // Pronunciation.
+    IDS_NO_SOUND_OUTPUT = 1210,   ///< status bar, once: no device to play speech on
+    IDS_NO_SPEECH_ENGINE = 1211,  ///< status bar, once: the speech engine cannot start
+    IDS_SPEAK_NAME = 1212,        ///< the name of the speak command on its button and in the context menus
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,
@@ -141,6 +146,9 @@ std::span<const int> ToolBarButtons();
 
 /// Tool bar images: nine 16 x 15 pictures side by side (144 x 15), XPM.
 std::span<const char* const> ToolBarXpm();
+/// The 16 x 15 tool bar picture (XPM) of a command that has one of its own;
+/// empty for the others, which take the next picture of ToolBarXpm().
+std::span<const char* const> CommandImageXpm(int id);
 /// Icon 2 (main window, about box) and icon 3 (document windows), 32 x 32, XPM.
 std::span<const char* const> MainIconXpm();
 std::span<const char* const> DocumentIconXpm();

@@ -63,5 +63,12 @@ inline constexpr int kTextPaneShareScale = 10000;
 inline constexpr char kTextPanePrefix[] = "TextPane";  // font the text pane was last given
 inline constexpr char kDicPanePrefix[] = "DicPane";    // font the dictionary pane was last given
 
+// Pronunciation, in section "Option".
+inline constexpr char kSpeak[] = "Speak";            // 1: every pick is spoken once its results are shown
+inline constexpr char kVoice[] = "Voice";            // "en-us" or "en-gb"
+inline constexpr char kSpeechRate[] = "SpeechRate";  // words per minute
+inline constexpr int kDefaultSpeak = 0;
+inline constexpr char kDefaultVoice[] = "en-us";
+
 }  // namespace profile
 }  // namespace tabrel

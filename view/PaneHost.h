@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QPrinter;
@@ -33,6 +34,9 @@ public:
     virtual std::optional<std::string> ChooseSaveFile(const std::string& proposed) = 0;
     /// The dialogs the pane runs.
     virtual IPaneDialogs& Dialogs() = 0;
+    /// The pane picked `text` (code page 932): a word under the pointer, or
+    /// the text the manual word dialog confirmed. Its look-up has started.
+    virtual void OnPicked(std::string_view text) { static_cast<void>(text); }
 };
 
 }  // namespace tabrel

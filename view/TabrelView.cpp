@@ -300,6 +300,7 @@ void CTabrelView::AutoLookUp(QPoint point)
     if (word.empty())
         return;
     Start(GetDocument(), PlanAutoLookUp(word, GetProfileString(profile::kIndex, profile::kDir, "")), false);
+    m_host.OnPicked(word);
 }
 
 void CTabrelView::ManualLookUp(QPoint point)
@@ -322,6 +323,7 @@ void CTabrelView::ManualLookUp(QPoint point)
         return;
     }
     Start(doc, PlanManualLookUp(text, GetProfileString(profile::kIndex, profile::kDir, "")), true);
+    m_host.OnPicked(text);
 }
 
 }  // namespace tabrel

@@ -100,6 +100,51 @@ TEST(LookupTool, UsesTheProfileIndexDirectory)
     EXPECT_NE(r.out.find("取る"), std::string::npos);
 }
 
+TEST(LookupTool, PrintsTheIpaOfAWord)
+{
+    ScopedProfile profile;
+    const auto ipa = [](std::vector<std::string> args) {
+        args.insert(args.begin(), TABREL_LOOKUP);
+        return RunProcess(args);
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // the whole output, or "" with `holds`
+        const char* holds;
+    } cases[] = {
+        {{"--ipa", "took"}, 0, "tˈʊk\n", nullptr},
+        {{"--ipa", "took off"}, 0, "tˈʊk ˈɔf\n", nullptr},
+        {{"--ipa", "--voice", "en-gb", "tomato"}, 0, "", "ɑː"},
+        {{"--ipa", "--voice=en-us", "tomato"}, 0, "", "eɪ"},
+        {{"--ipa", "--", "-take"}, 0, "", "eɪ"},  // past "--" a word may begin with '-'
+        {{"--ipa", "r\xC5\x8Du"}, 0, "", "ɹ"},      // UTF-8 that code page 932 cannot hold
+        {{"--ipa", " "}, 1, "", nullptr},           // nothing to pronounce
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = ipa(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << "\n" << r.err;
+        if (c.holds)
+            EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.args.back() << ": " << r.out;
+        else
+            EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+
+    // The profile's voice, unless --voice names another.
+    ASSERT_TRUE(WriteProfileString("Option", "Voice", "en-gb"));
+    EXPECT_NE(ipa({"--ipa", "tomato"}).out.find("ɑː"), std::string::npos);
+    EXPECT_NE(ipa({"--ipa", "--voice", "en-us", "tomato"}).out.find("eɪ"), std::string::npos);
+
+    // Refused: an unknown voice, a voice without --ipa, no word, two words.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--ipa", "--voice", "fr", "took"}, {"--voice", "en-gb", "took"}, {"--ipa"}, {"--ipa", "a", "b"}}) {
+        const ProcessResult r = ipa(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_EQ(r.out, "") << args.back();
+        EXPECT_NE(r.err.find("tabrel-lookup:"), std::string::npos) << args.back();
+    }
+}
+
 TEST(LookupTool, ReportsAbandonedAndWrongVersionIndexes)
 {
     ToolRig rig;

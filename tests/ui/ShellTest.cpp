@@ -270,7 +270,7 @@ private slots:
     {
         AppRig rig;
         QToolBar* toolBar = rig.Main()->GetToolBar();
-        QCOMPARE(toolBar->actions().size(), 10);
+        QCOMPARE(toolBar->actions().size(), 12);
         QVERIFY(!toolBar->isMovable());
         QVERIFY(!toolBar->isFloatable());
         QVERIFY(rig.Main()->GetAction(ID_VIEW_TOOLBAR)->isChecked());

@@ -19,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
 #include "platform/Profile.h"
+#include "platform/Speech.h"
 #include "platform/UiServices.h"
 #include "res/ErrorText.h"
 #include "settings/ProfileKeys.h"
@@ -33,6 +34,7 @@ constexpr int kExitError = 2;
 
 const char kUsage[] =
     "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--exact] [--raw] [--] TEXT\n"
+    "       tabrel-lookup --ipa [--voice VOICE] [--] WORD\n"
     "\n"
     "Looks TEXT up in the dictionary index as a double-click in the reader does,\n"
     "and prints the dictionary lines found.\n"
@@ -62,6 +64,13 @@ const char kUsage[] =
     "                   Without it, lines are printed in UTF-8 ending in LF, ESC\n"
     "                   bytes removed, highlighted stretches in reverse video when\n"
     "                   standard output is a terminal.\n"
+    "  --ipa            print the pronunciation of WORD (UTF-8, a word or a\n"
+    "                   phrase) in the International Phonetic Alphabet, UTF-8,\n"
+    "                   as the reader's status bar shows it, and look nothing up.\n"
+    "                   Exit status 1 when there is nothing to pronounce, 2 when\n"
+    "                   the speech engine cannot start.\n"
+    "  --voice VOICE    en-us or en-gb for --ipa. Default: key \"Voice\" of\n"
+    "                   section \"Option\" of the profile, else en-us.\n"
     "  --               ends the options, so TEXT may begin with '-'.\n"
     "  --help           shows this text.\n"
     "\n"
@@ -114,6 +123,8 @@ int main(int argc, char** argv)
     std::optional<std::string> indexDir;
     bool manual = false;
     bool raw = false;
+    bool ipa = false;
+    std::optional<std::string> voice;
     BaseForms baseForms = BaseForms::FromProfile;
     std::vector<std::string> texts;
     bool optionsEnded = false;
@@ -132,6 +143,14 @@ int main(int argc, char** argv)
             baseForms = BaseForms::Off;
         } else if (arg == "--raw") {
             raw = true;
+        } else if (arg == "--ipa") {
+            ipa = true;
+        } else if (arg == "--voice") {
+            if (++i >= argc)
+                return UsageError("--voice needs en-us or en-gb");
+            voice = argv[i];
+        } else if (arg.rfind("--voice=", 0) == 0) {
+            voice = arg.substr(std::strlen("--voice="));
         } else if (arg == "--index-dir") {
             if (++i >= argc)
                 return UsageError("--index-dir needs a directory");
@@ -144,6 +163,24 @@ int main(int argc, char** argv)
     }
     if (texts.size() != 1)
         return UsageError(texts.empty() ? "no TEXT given" : "give exactly one TEXT (quote a phrase)");
+
+    if (voice && NormalizeVoice(*voice) != *voice)
+        return UsageError("--voice must be " + std::string(kVoiceEnUs) + " or " + kVoiceEnGb);
+    if (ipa) {
+        if (!CSpeechService::Instance().IsAvailable()) {
+            std::cerr << "tabrel-lookup: the speech engine cannot start (is espeak-ng-data installed?)\n";
+            return kExitError;
+        }
+        const std::string chosen =
+            voice ? *voice : GetProfileString(profile::kOption, profile::kVoice, profile::kDefaultVoice);
+        const std::string phonemes = IpaOf(texts[0], NormalizeVoice(chosen));
+        if (phonemes.empty())
+            return kExitNone;
+        std::cout << phonemes << '\n';
+        return kExitFound;
+    }
+    if (voice)
+        return UsageError("--voice goes with --ipa");
 
     std::size_t replaced = 0;
     const std::string text = Utf8ToCp932(texts[0], &replaced);

@@ -1,0 +1,120 @@
+#include "view/Speaker.h"
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "platform/Profile.h"
+#include "platform/Speech.h"
+#include "platform/UiServices.h"
+#include "res/Resources.h"
+#include "settings/ProfileKeys.h"
+#include "view/AudioSink.h"
+
+namespace tabrel {
+
+namespace {
+constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
+}  // namespace
+
+// Hands results from the engine's thread to the speaker through its event
+// queue, unless the speaker has gone meanwhile.
+struct CSpeaker::Relay {
+    std::mutex mutex;
+    CSpeaker* target = nullptr;
+
+    void Send(std::function<void(CSpeaker&)> fn)
+    {
+        std::lock_guard lock(mutex);
+        if (!target)
+            return;
+        CSpeaker* speaker = target;
+        // Events still queued for the speaker are dropped when it is destroyed.
+        QMetaObject::invokeMethod(speaker, [speaker, fn = std::move(fn)] { fn(*speaker); }, Qt::QueuedConnection);
+    }
+};
+
+CSpeaker::CSpeaker(IUiServices& ui, QObject* parent)
+    : QObject(parent), m_ui(ui), m_relay(std::make_shared<Relay>())
+{
+    m_relay->target = this;
+}
+
+CSpeaker::~CSpeaker()
+{
+    std::lock_guard lock(m_relay->mutex);
+    m_relay->target = nullptr;
+}
+
+void CSpeaker::SetSink(std::unique_ptr<IAudioSink> sink)
+{
+    m_pSink = std::move(sink);
+}
+
+void CSpeaker::OnPick(const std::string& utf8)
+{
+    const bool speak = GetProfileInt(profile::kOption, profile::kSpeak, profile::kDefaultSpeak) == 1;
+    Request(utf8, true, speak);
+}
+
+void CSpeaker::Speak(const std::string& utf8)
+{
+    Request(utf8, false, true);
+}
+
+void CSpeaker::Request(const std::string& utf8, bool showIpa, bool speak)
+{
+    SpeechOptions options;
+    options.voice = std::string(
+        NormalizeVoice(GetProfileString(profile::kOption, profile::kVoice, profile::kDefaultVoice)));
+    options.rate = GetProfileInt(profile::kOption, profile::kSpeechRate, kDefaultSpeechRate);
+    CSpeechService::Instance().Post([relay = m_relay, text = utf8, options, showIpa, speak](ISpeechEngine& engine) {
+        if (!engine.IsAvailable()) {
+            relay->Send([](CSpeaker& speaker) { speaker.TellNoEngine(); });
+            return;
+        }
+        // The IPA first: it is quick, and the status bar should not wait for the samples.
+        if (showIpa) {
+            relay->Send([text, ipa = engine.Ipa(text, options.voice)](CSpeaker& speaker) {
+                speaker.ShowIpa(text, ipa);
+            });
+        }
+        if (speak) {
+            auto buffer = std::make_shared<const SpeechBuffer>(engine.Synthesize(text, options));
+            relay->Send([buffer](CSpeaker& speaker) { speaker.Play(*buffer); });
+        }
+    });
+}
+
+void CSpeaker::ShowIpa(const std::string& text, const std::string& ipa)
+{
+    if (ipa.empty())
+        return;
+    m_strShownIpa = text + " /" + ipa + "/";
+    m_ui.ShowStatus(m_strShownIpa);
+}
+
+void CSpeaker::Play(const SpeechBuffer& buffer)
+{
+    if (!m_pSink)
+        m_pSink = std::make_unique<CQtAudioSink>();
+    const bool played = m_pSink->Play(buffer);
+    emit Played(QString::fromStdString(buffer.text), static_cast<qsizetype>(buffer.samples.size()),
+                buffer.sampleRate);
+    if (!played && !m_bToldNoDevice) {
+        m_bToldNoDevice = true;
+        // After the pick's IPA, which stays in sight.
+        const std::string_view note = res::LoadString(res::IDS_NO_SOUND_OUTPUT);
+        m_ui.ShowStatus(m_strShownIpa.empty() ? std::string(note) : m_strShownIpa + kIdeographicSpace + std::string(note));
+    }
+}
+
+void CSpeaker::TellNoEngine()
+{
+    if (m_bToldNoEngine)
+        return;
+    m_bToldNoEngine = true;
+    m_ui.ShowStatus(res::LoadString(res::IDS_NO_SPEECH_ENGINE));
+}
+
+}  // namespace tabrel
