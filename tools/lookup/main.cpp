@@ -20,6 +20,7 @@
 #include "platform/Cp932.h"
 #include "platform/Profile.h"
 #include "platform/UiServices.h"
+#include "platform/Version.h"
 #include "res/ErrorText.h"
 #include "settings/ProfileKeys.h"
 
@@ -64,6 +65,7 @@ const char kUsage[] =
     "                   standard output is a terminal.\n"
     "  --               ends the options, so TEXT may begin with '-'.\n"
     "  --help           shows this text.\n"
+    "  --version        shows the version.\n"
     "\n"
     "Messages the reader would show in a message box go to standard error.\n"
     "Exit status: 0 when at least one line was found, 1 when none, 2 for a usage\n"
@@ -125,6 +127,9 @@ int main(int argc, char** argv)
             optionsEnded = true;
         } else if (arg == "--help") {
             std::cout << kUsage;
+            return kExitFound;
+        } else if (arg == "--version") {
+            std::cout << "tabrel-lookup " << kVersion << '\n';
             return kExitFound;
         } else if (arg == "--manual") {
             manual = true;
