@@ -300,8 +300,9 @@ private slots:
         for (int y = 0; y < rig.text->LineHeight(); ++y) {
             for (int x = 0; x < shot.width(); ++x) {
                 const bool inside = x >= from + 1 && x < upTo - 1;
+                const bool outside = x < from - 1 || x > upTo;  // a pixel of rounding either side
                 if (shot.pixel(x, y) == 0xFFFFEBB3u)
-                    ++(inside ? yellowInside : yellowOutside);
+                    yellowInside += inside, yellowOutside += outside;
                 else if (inside && shot.pixel(x, y) == 0xFF000080u)
                     ++navyInside;
             }
