@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +23,7 @@
 #include "document/SaveTarget.h"
 #include "document/TabrelDoc.h"
 #include "platform/Profile.h"
+#include "platform/Version.h"
 #include "res/ErrorText.h"
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
@@ -56,7 +58,7 @@ CTabrelApp::~CTabrelApp()
     m_pMainFrame.reset();
 }
 
-bool CTabrelApp::InitInstance()
+bool CTabrelApp::InitInstance(const std::vector<std::string>& files)
 {
     // Every text the user sees is Japanese, Qt's own dialogs and menus too.
     if (m_qtTranslator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -77,7 +79,11 @@ bool CTabrelApp::InitInstance()
     if (GetProfileString(profile::kIndex, profile::kDir, "").empty())
         RunFirstRunSettings();
 
-    OnFileNew();
+    bool opened = false;
+    for (const std::string& path : files)
+        opened = OpenDocumentFile(path) != nullptr || opened;
+    if (!opened)
+        OnFileNew();
     return true;
 }
 
@@ -317,6 +323,8 @@ void CTabrelApp::OnAppAbout()
         return;
     std::unique_ptr<QDialog> about(BuildDialog(*tmpl, m_pMainFrame.get()));
     about->setObjectName(QStringLiteral("aboutBox"));
+    if (auto* version = tabrel::DialogControl<QLabel>(about.get(), IDC_ABOUT_VERSION))
+        version->setText(QString::fromLatin1(kVersion));
     about->exec();
 }
 

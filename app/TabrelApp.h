@@ -32,9 +32,10 @@ public:
 
     /// Starts up: Qt's own texts in Japanese, dialog colours, recent files,
     /// the main window, the first-run check of the index directory, one new
-    /// document window.
+    /// document window, or one window for each of `files` that opens (each
+    /// that cannot be opened is reported; none opened gives the new one).
     /// Returns false when the application must end at once.
-    bool InitInstance();
+    bool InitInstance(const std::vector<std::string>& files = {});
     /// Writes what the profile keeps of the session: the recent-file list
     /// and the print preview page count.
     void ExitInstance();

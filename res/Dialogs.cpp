@@ -10,6 +10,7 @@ using C = DialogControl;
 constexpr DialogControl kAbout[] = {
     {C::Icon, IDC_STATIC, "2", 11, 17, 18, 20},
     {C::CenteredStatic, IDC_STATIC, "Tabrel ver.0.02", 40, 10, 119, 8},
+    {C::CenteredStatic, IDC_ABOUT_VERSION, "", 40, 20, 119, 8},
     {C::DefPushButton, IDOK, "OK", 176, 6, 32, 14},
 };
 

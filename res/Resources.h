@@ -186,6 +186,7 @@ enum ControlId : int {
     IDC_SELDIR_DIRS = 121,        ///< directory chooser: the subfolders
     IDC_SELDIR_FILES = 122,       ///< directory chooser: the files, for reference
     IDC_FIND_TEXT = 130,          ///< find: the text to find
+    IDC_ABOUT_VERSION = 1200,     ///< about box: the program's version, filled in when shown
 };
 
 /// A dialog layout: positions and sizes in dialog units of the dialog font.

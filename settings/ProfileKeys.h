@@ -38,6 +38,9 @@ inline constexpr char kHlTxtColor[] = "HlTxtColor";  // background of highlighte
 inline constexpr char kHlBkColor[] = "HlBkColor";    // characters of highlighted segments
 inline constexpr COLORREF kDefaultBkColor = MakeColor(255, 255, 255);
 inline constexpr COLORREF kDefaultTxtColor = MakeColor(0, 0, 0);
+// Highlighted stretches without the keys: navy characters on light yellow.
+inline constexpr COLORREF kDefaultHighlightBack = MakeColor(255, 235, 179);  // 11791615
+inline constexpr COLORREF kDefaultHighlightText = MakeColor(0, 0, 128);      // 8388608
 
 inline constexpr char kFont[] = "Font";
 inline constexpr char kDisplayPrefix[] = "Display";  // font a pane starts with

@@ -65,8 +65,10 @@ void CLinePane::ReadColors()
     m_nColorGeneration = generation;
     m_colorSetting.GetColor(kColor, kBkColor, m_crBk, 255, 255, 255);
     m_colorSetting.GetColor(kColor, kTxtColor, m_crTxt, 0, 0, 0);
-    m_colorSetting.GetColorInt(kColor, kHlTxtColor, m_crHlBk, m_crBk);
-    m_colorSetting.GetColorInt(kColor, kHlBkColor, m_crHlTxt, m_crTxt);
+    // Without the keys headwords stand out as navy text on light yellow; a
+    // colour the user chose stays.
+    m_colorSetting.GetColorInt(kColor, kHlTxtColor, m_crHlBk, kDefaultHighlightBack);
+    m_colorSetting.GetColorInt(kColor, kHlBkColor, m_crHlTxt, kDefaultHighlightText);
 }
 
 void CLinePane::OnInitialUpdate()

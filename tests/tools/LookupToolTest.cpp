@@ -9,6 +9,7 @@
 #include "Process.h"
 #include "TempDir.h"
 #include "platform/Profile.h"
+#include "platform/Version.h"
 
 using namespace tabrel;
 using namespace tabrel::test;
@@ -158,6 +159,29 @@ TEST(LookupTool, ReportsAbandonedAndWrongVersionIndexes)
     r = rig.LookUp({"--manual", "take off"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("このバージョンのインデックスファイルには対応しておりません"), std::string::npos) << r.err;
+}
+
+// Every program names itself and the build's version, the reader too without
+// a display.
+TEST(Programs, PrintTheirVersion)
+{
+    struct Case {
+        std::vector<std::string> argv;
+        std::string name;
+    } cases[] = {
+        {{TABREL_LOOKUP, "--version"}, "tabrel-lookup"},
+        {{TABREL_LOOKUP, "--raw", "--version"}, "tabrel-lookup"},
+        {{TABREL_MKINDEX, "--version"}, "tabrel-mkindex"},
+        {{TABREL_PROFILE, "--version"}, "tabrel-profile"},
+        {{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", TABREL_APP, "--version"},
+         "tabrel"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = RunProcess(c.argv);
+        EXPECT_EQ(r.exitCode, 0) << c.name << r.err;
+        EXPECT_EQ(r.out, c.name + " " + kVersion + "\n");
+    }
+    EXPECT_NE(std::string(kVersion), "");
 }
 
 // tabrel-profile says why a write failed and never reports success for a

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SetUpCheck.h"
 #include "TempDir.h"
@@ -52,7 +53,10 @@ struct AppRig {
     /// Starts the application; `indexDir` goes to the profile first unless empty.
     explicit AppRig(const std::string& indexDir = "/nonexistent/index/") : AppRig(AppStart{indexDir, {}, false, {}}) {}
 
-    explicit AppRig(const AppStart& start)
+    explicit AppRig(const AppStart& start) : AppRig(start, {}) {}
+
+    /// Starts the application with `files` on its command line.
+    AppRig(const AppStart& start, const std::vector<std::string>& files)
     {
         if (!start.profile.empty())
             profile.WriteProfile(start.profile);
@@ -62,7 +66,7 @@ struct AppRig {
             start.beforeStart(profile.ProfilePath());
         app = std::make_unique<ObservedApp>();
         app->showFirstRunDialog = start.showFirstRunDialog;
-        TABREL_REQUIRE_SETUP(app->InitInstance(), "the application did not start");
+        TABREL_REQUIRE_SETUP(app->InitInstance(files), "the application did not start");
         TABREL_REQUIRE_SETUP(QTest::qWaitForWindowExposed(Main()), "the main window was never shown");
         Main()->activateWindow();
         QApplication::processEvents();

@@ -244,17 +244,6 @@ void DragSlider(QScrollBar* bar, int dy)
     QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, dy));
 }
 
-bool AllGrey(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() != c.green() || c.green() != c.blue())
-                return false;
-        }
-    return true;
-}
-
 
 int Width(const QFont& font, const char* text)
 {
@@ -299,11 +288,28 @@ private slots:
         }
     }
 
-    void withoutHighlightKeysHighlightLooksNormal()
+    void withoutHighlightKeysHighlightIsNavyOnLightYellow()
     {
         PaneRig rig(false);
         rig.doc->AppendTextLine("ab\x1b" "cd\x1b" "ef");
-        QVERIFY(AllGrey(rig.Shot(rig.text.get())));  // black on white only
+        const QImage shot = rig.Shot(rig.text.get());
+        const int from = Width(rig.text->GetPaneFont(), "ab");
+        const int upTo = Width(rig.text->GetPaneFont(), "abcd");
+        // The highlighted stretch alone has the light yellow background and navy characters.
+        int yellowOutside = 0, yellowInside = 0, navyInside = 0;
+        for (int y = 0; y < rig.text->LineHeight(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const bool inside = x >= from + 1 && x < upTo - 1;
+                const bool outside = x < from - 1 || x > upTo;  // a pixel of rounding either side
+                if (shot.pixel(x, y) == 0xFFFFEBB3u)
+                    yellowInside += inside, yellowOutside += outside;
+                else if (inside && shot.pixel(x, y) == 0xFF000080u)
+                    ++navyInside;
+            }
+        }
+        QCOMPARE(yellowOutside, 0);
+        QVERIFY(yellowInside > 0);
+        QVERIFY(navyInside > 0);
         WriteProfileString("Color", "BkColor", "0x00FF00");  // read again at the next paint
         const QImage green = rig.Shot(rig.text.get());
         QCOMPARE(green.pixel(green.width() - 1, green.height() - 1), 0xFF00FF00u);

@@ -32,6 +32,7 @@
 #include "UiHelpers.h"
 #include "UiTests.h"
 #include "document/TabrelDoc.h"
+#include "platform/Version.h"
 #include "res/Resources.h"
 #include "view/DialogBuilder.h"
 #include "view/DicDispView.h"
@@ -292,16 +293,21 @@ private slots:
         QVERIFY(rig.Main()->findChild<QLabel*>(QStringLiteral("idleText"))->isVisible());
         QCOMPARE(rig.Main()->findChild<QLabel*>(QStringLiteral("idleText"))->text(), QStringLiteral("がんばろう!KOBE"));
 
-        QString version, caption;
+        QString version, caption, number;
         OnNextModal([&](QWidget* about) {
             caption = about->windowTitle();
-            for (QLabel* label : about->findChildren<QLabel*>())
-                version += label->text();
+            auto* numberLabel = tabrel::DialogControl<QLabel>(about, res::IDC_ABOUT_VERSION);
+            number = numberLabel ? numberLabel->text() : QString();
+            for (QLabel* label : about->findChildren<QLabel*>()) {
+                if (label != numberLabel)
+                    version += label->text();
+            }
             QTest::mouseClick(tabrel::DialogControl<QPushButton>(about, res::IDOK), Qt::LeftButton);
         });
         rig.Main()->Execute(ID_APP_ABOUT);
         QCOMPARE(caption, QStringLiteral("TABREL のバージョン情報"));
         QCOMPARE(version, QStringLiteral("Tabrel ver.0.02"));
+        QCOMPARE(number, QString::fromLatin1(kVersion));  // the build's own version beside it
 
         rig.Main()->Execute(ID_HELP_INDEX);
         QWidget* help = rig.Main()->findChild<QWidget*>(QStringLiteral("helpWindow"));

@@ -21,6 +21,7 @@
 #include "platform/Profile.h"
 #include "platform/Speech.h"
 #include "platform/UiServices.h"
+#include "platform/Version.h"
 #include "res/ErrorText.h"
 #include "settings/ProfileKeys.h"
 
@@ -73,6 +74,7 @@ const char kUsage[] =
     "                   section \"Option\" of the profile, else en-us.\n"
     "  --               ends the options, so TEXT may begin with '-'.\n"
     "  --help           shows this text.\n"
+    "  --version        shows the version.\n"
     "\n"
     "Messages the reader would show in a message box go to standard error.\n"
     "Exit status: 0 when at least one line was found, 1 when none, 2 for a usage\n"
@@ -136,6 +138,9 @@ int main(int argc, char** argv)
             optionsEnded = true;
         } else if (arg == "--help") {
             std::cout << kUsage;
+            return kExitFound;
+        } else if (arg == "--version") {
+            std::cout << "tabrel-lookup " << kVersion << '\n';
             return kExitFound;
         } else if (arg == "--manual") {
             manual = true;

@@ -13,6 +13,7 @@
 #include "index/IndexBuilder.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
+#include "platform/Version.h"
 #include "text/Cp932Text.h"
 
 using namespace tabrel;
@@ -73,6 +74,7 @@ const char kUsage[] =
     "  --quiet            no progress and no summary; warnings and errors only.\n"
     "  --                 ends the options.\n"
     "  --help             shows this text.\n"
+    "  --version          shows the version.\n"
     "\n"
     "Nothing in DIR changes unless the whole build succeeds.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written or is\n"
@@ -170,6 +172,9 @@ int main(int argc, char** argv)
             optionsEnded = true;
         } else if (name == "--help" || name == "-h") {
             std::cout << kUsage;
+            return kExitOk;
+        } else if (name == "--version") {
+            std::cout << "tabrel-mkindex " << kVersion << '\n';
             return kExitOk;
         } else if (name == "--quiet" || name == "-q") {
             quiet = true;

@@ -12,6 +12,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
+#include "platform/Version.h"
 
 using namespace tabrel;
 
@@ -26,6 +27,7 @@ const char kUsage[] =
     "       tabrel-profile set SECTION KEY VALUE\n"
     "       tabrel-profile default SECTION KEY VALUE\n"
     "       tabrel-profile path\n"
+    "       tabrel-profile --help | --version\n"
     "\n"
     "Reads and writes the application profile, $XDG_CONFIG_HOME/tabrel/TABREL.INI\n"
     "(~/.config/tabrel/TABREL.INI when XDG_CONFIG_HOME is unset or empty).\n"
@@ -37,6 +39,8 @@ const char kUsage[] =
     "  default  sets KEY to VALUE only when the profile holds no value for it\n"
     "           (absent or empty), so a value chosen by the user stays.\n"
     "  path     prints the path of the profile.\n"
+    "  --help     shows this text.\n"
+    "  --version  shows the version.\n"
     "\n"
     "Exit status: 0 on success; 1 when get finds no value (absent or empty) or\n"
     "a write fails; 2 for a usage error.\n";
@@ -75,6 +79,10 @@ int main(int argc, char** argv)
     const std::string_view command = args[0];
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
+        return kExitOk;
+    }
+    if (command == "--version") {
+        std::cout << "tabrel-profile " << kVersion << '\n';
         return kExitOk;
     }
     const std::size_t operands = args.size() - 1;
