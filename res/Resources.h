@@ -102,6 +102,10 @@ enum StringId : int {
     // Find in the text pane.
     IDS_FIND_WRAPPED = 1110,    ///< status bar: the search went on from the first line
     IDS_FIND_NOT_FOUND = 1111,  ///< status bar: "%1" occurs nowhere in the text
+    // The look-up of a pick in its sentence.
+    IDS_CONTRACTION_LINE = 1140,  ///< result line before a contraction's word: %1 the form, %2 what it stands for
+    IDS_PHRASE_LINE = 1141,       ///< result line before a phrase's entry: %1 the words as written, %2 the phrase
+    IDS_PICK_NOT_FOUND = 1142,    ///< status bar: %1 the picked word, for which nothing was found
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,
