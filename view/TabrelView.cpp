@@ -313,7 +313,9 @@ void FinishPick(CTabrelDoc& doc, const LookUpStatus& status, const std::string& 
 {
     Finish(doc, status);
     const bool none = doc.GetResultList().GetCount() <= doc.GetLookUpFirstLine();
-    if (status.outcome == LookUpOutcome::Done && none)
+    const bool answered = status.outcome == LookUpOutcome::Done || status.outcome == LookUpOutcome::NoIndex ||
+                          status.outcome == LookUpOutcome::WrongVersion;  // no index file for its initial: none either
+    if (answered && none)
         doc.GetUi().ShowStatus(
             LoadQString(res::IDS_PICK_NOT_FOUND).arg(FromCp932(picked)).toStdString());
     else
