@@ -61,7 +61,7 @@ public:
           m_lemmas(CIrregularForms::Cached(GetApplicationDataPath() + kLemmasName)), m_dir(std::move(dir)),
           m_generation(std::move(generation)), m_fileIds(fileIds)
     {
-        m_haveLemmas = LemmaParts(m_lemmas, "be") != 0 || LemmaParts(m_lemmas, "man") != 0;
+        m_haveLemmas = !m_lemmas.IsEmpty();  // without the table the rules guess as they always did
     }
 
     std::optional<std::string> IndexPath(const std::string& key) const

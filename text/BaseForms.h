@@ -35,6 +35,9 @@ public:
     /// itself; empty when the table has none.
     std::vector<std::string> Find(std::string_view form) const;
 
+    /// Whether the table has no text at all (its file missing or empty).
+    bool IsEmpty() const { return m_text.empty(); }
+
 private:
     std::string m_text;
     bool m_presorted = false;               // searched in m_text itself
