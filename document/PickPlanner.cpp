@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "settings/ProfileKeys.h"
 #include "text/BaseForms.h"
 #include "text/Cp932Text.h"
+
+#include <sys/stat.h>
 
 namespace tabrel {
 namespace {
@@ -52,6 +55,9 @@ struct KeyPostings {
     bool headword = false;  // a posting of the key as a one-word headword
     bool shown = false;     // any posting a look-up shows
 };
+
+// Phrase headwords (lower-cased) and the lines that have them.
+using PhraseLines = std::map<std::string, std::vector<std::pair<std::int16_t, std::int32_t>>>;
 
 // What the planner needs of the index: its files, and what it found so far.
 class Planner {
@@ -121,7 +127,7 @@ public:
     // lines that have it: read from the headword postings of `word` in each
     // file, up to the first line of a file whose headword does not hold the
     // word (the index puts a file's headword postings before the others).
-    const std::map<std::string, std::vector<std::pair<std::int16_t, std::int32_t>>>& Phrases(const std::string& word)
+    const PhraseLines& Phrases(const std::string& word)
     {
         auto [it, added] = m_phrases.try_emplace(word);
         if (!added)
@@ -130,10 +136,46 @@ public:
         const auto path = IndexPath(word);
         if (!path)
             return out;
+        // Common words ("the", "be") head thousands of phrases: what was read
+        // for them stays until their index file changes.
+        struct stat st {};
+        const std::string cacheKey = ::stat(path->c_str(), &st) == 0
+                                         ? *path + '\n' + std::to_string(st.st_size) + '\n' +
+                                               std::to_string(st.st_mtim.tv_sec) + '.' +
+                                               std::to_string(st.st_mtim.tv_nsec) + '\n' + word
+                                         : std::string();
+        static std::mutex cacheMutex;
+        static std::map<std::string, PhraseLines> cache;
+        constexpr std::size_t kCachedWords = 256;
+        if (!cacheKey.empty()) {
+            const std::lock_guard lock(cacheMutex);
+            if (const auto hit = cache.find(cacheKey); hit != cache.end()) {
+                out = hit->second;
+                return out;
+            }
+        }
+        ReadPhrases(word, *path, out);
+        if (!cacheKey.empty()) {
+            const std::lock_guard lock(cacheMutex);
+            if (cache.size() >= kCachedWords)
+                cache.clear();
+            cache.emplace(cacheKey, out);
+        }
+        return out;
+    }
+
+    const CIrregularForms& m_irregular;
+    const CIrregularForms& m_lemmas;
+    bool m_haveLemmas = false;
+
+private:
+    void ReadPhrases(const std::string& word, const std::string& indexPath, PhraseLines& out)
+    {
+        const auto path = std::optional<std::string>(indexPath);
         try {
             IndexOpenResult index = OpenIndexFile(*path);
             if (index.status != IndexOpenStatus::Ok || !FindHeadwordCached(m_tree, word.c_str(), *index.stream))
-                return out;
+                return;
             CPostingLookAhead postings(*index.stream);
             CDictionaryLineReader reader;
             std::int16_t fileId = -1;
@@ -174,14 +216,8 @@ public:
             }
         } catch (const CCoreError&) {
         }
-        return out;
     }
 
-    const CIrregularForms& m_irregular;
-    const CIrregularForms& m_lemmas;
-    bool m_haveLemmas = false;
-
-private:
     // A headword as a phrase key: lower-cased, straight apostrophes, words
     // separated by one blank.
     static std::string PhraseText(const std::string& headword)
@@ -217,7 +253,7 @@ private:
     std::string m_generation;
     const CFileIdTable& m_fileIds;
     CStringTreeIndex m_tree;
-    std::map<std::string, std::map<std::string, std::vector<std::pair<std::int16_t, std::int32_t>>>> m_phrases;
+    std::map<std::string, PhraseLines> m_phrases;
 };
 
 LookUpStep KeyStep(Planner& planner, const std::string& key, LookUpStep::Lines lines, std::string header = {})
