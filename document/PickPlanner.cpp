@@ -171,9 +171,8 @@ public:
 private:
     void ReadPhrases(const std::string& word, const std::string& indexPath, PhraseLines& out)
     {
-        const auto path = std::optional<std::string>(indexPath);
         try {
-            IndexOpenResult index = OpenIndexFile(*path);
+            IndexOpenResult index = OpenIndexFile(indexPath);
             if (index.status != IndexOpenStatus::Ok || !FindHeadwordCached(m_tree, word.c_str(), *index.stream))
                 return;
             CPostingLookAhead postings(*index.stream);
