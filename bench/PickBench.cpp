@@ -9,6 +9,12 @@
 // Words default to "take", "of" and an absent word. The profile goes to a
 // temporary folder; the key cache follows XDG_CACHE_HOME and
 // TABREL_KEY_CACHE_MIN as in the application.
+//
+//   QT_QPA_PLATFORM=offscreen build/bin/tabrel_pick_bench INDEX_DIR --sentences
+//
+// picks words in their sentences instead: "took" in "She took off her coat"
+// and "the" in a sentence of 12 words, each with phrases and base forms on
+// (profile "Option"/"BaseForms"=1) and as --exact (0), in one run.
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -79,6 +85,52 @@ double PickMs(CSplitFrame& frame, PaintCounter& counter, QPoint at)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// Words picked in their sentences, with phrases and base forms on and off.
+int SentenceBench(CTabrelApp& app, CMainFrame& main, CSplitFrame& frame)
+{
+    struct Pick {
+        const char* sentence;
+        const char* word;
+    } const picks[] = {
+        {"She took off her coat", "took"},
+        {"It was the best of times and the worst of all days", "the"},
+    };
+    CTabrelDoc& doc = frame.GetDocument();
+    for (const Pick& p : picks)
+        doc.AppendTextLine(p.sentence);
+    doc.UpdateAllViews();
+    if (!QTest::qWaitForWindowExposed(&main)) {
+        std::fprintf(stderr, "the main window was never shown\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    PaintCounter counter;
+    frame.GetDicView()->viewport()->installEventFilter(&counter);
+    const QFontMetrics metrics(frame.GetTextView()->GetPaneFont());
+    const int h = frame.GetTextView()->LineHeight();
+    std::printf("%-8s %-8s %8s %8s %8s %6s\n", "word", "mode", "median", "min", "max", "lines");
+    for (std::size_t k = 0; k < std::size(picks); ++k) {
+        const std::string sentence = picks[k].sentence;
+        const std::string before = sentence.substr(0, sentence.find(picks[k].word));
+        const QPoint at(metrics.horizontalAdvance(QString::fromLatin1(before.data(), static_cast<qsizetype>(before.size()))) +
+                            metrics.horizontalAdvance(QLatin1Char('m')) / 2,
+                        static_cast<int>(k) * h + h / 2);
+        for (const int baseForms : {1, 0}) {
+            WriteProfileInt("Option", "BaseForms", baseForms);
+            for (int w = 0; w < kWarmUp; ++w)
+                PickMs(frame, counter, at);
+            std::vector<double> ms;
+            for (int r = 0; r < kRuns; ++r)
+                ms.push_back(PickMs(frame, counter, at));
+            std::sort(ms.begin(), ms.end());
+            std::printf("%-8s %-8s %7.3fms %7.3fms %7.3fms %6zu\n", picks[k].word, baseForms ? "phrases" : "exact",
+                        (ms[kRuns / 2 - 1] + ms[kRuns / 2]) / 2, ms.front(), ms.back(), doc.GetResultList().GetCount());
+        }
+    }
+    app.ExitInstance();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,14 +140,15 @@ int main(int argc, char** argv)
     const bool speak = argc > 1 && std::string(argv[1]) == "--speak";
     const int first = speak ? 2 : 1;
     if (argc < first + 1) {
-        std::fprintf(stderr, "usage: tabrel_pick_bench [--speak] INDEX_DIR [WORD]...\n");
+        std::fprintf(stderr, "usage: tabrel_pick_bench [--speak] INDEX_DIR [--sentences | WORD...]\n");
         return 2;
     }
     std::string indexDir = argv[first];
     if (indexDir.back() != '/')
         indexDir += '/';
     std::vector<std::string> words;
-    for (int i = first + 1; i < argc; ++i)
+    const bool sentences = argc > first + 1 && std::string(argv[first + 1]) == "--sentences";
+    for (int i = first + (sentences ? 2 : 1); i < argc; ++i)
         words.emplace_back(argv[i]);
     if (words.empty())
         words = {"take", "of", bench::GeneratedWords::kAbsent};
@@ -113,6 +166,9 @@ int main(int argc, char** argv)
     CSplitFrame* frame = main->GetActiveFrame();
     main->resize(1000, 700);
     frame->GetSubWindow()->showMaximized();
+
+    if (sentences)
+        return SentenceBench(app, *main, *frame);
 
     // One text line holding every word, each picked by a double-click on its first letter.
     std::string line;

@@ -94,7 +94,7 @@ struct LookUpEngine::Pass {
 };
 
 void LookUpEngine::ReadEntries(Pass& pass, const std::string& key, const std::string* phrase, CIndexStream& stream,
-                               const std::string* header)
+                               const std::string* header, bool headwordsOnly)
 {
     if (!FindHeadwordCached(m_tree, key.c_str(), stream)) {
         pass.Flush();
@@ -108,7 +108,7 @@ void LookUpEngine::ReadEntries(Pass& pass, const std::string& key, const std::st
     // A base form's entry: its headword lines alone. A hidden posting adds
     // nothing: its line need not even be read.
     const auto skipped = [&](const CPostingLookAhead::Posting& p) {
-        return (header && p.type != kHeadwordPostingType) || (hideType2 && p.type == kHiddenPostingType);
+        return (headwordsOnly && p.type != kHeadwordPostingType) || (hideType2 && p.type == kHiddenPostingType);
     };
     const auto read = [&](const CPostingLookAhead::Posting& p) { return !skipped(p); };
     CPostingLookAhead postings(stream);
@@ -117,7 +117,7 @@ void LookUpEngine::ReadEntries(Pass& pass, const std::string& key, const std::st
         // A negative file number is outside the format: the postings end here.
         if (posting->fileId < 0)
             return;
-        if (header && posting->type != kHeadwordPostingType)
+        if (headwordsOnly && posting->type != kHeadwordPostingType)
             continue;
         if (posting->fileId != currentFileId) {
             dictionary.Close();
@@ -151,7 +151,7 @@ void LookUpEngine::AddBaseFormLines(Pass& pass, const LookUpBaseForm& base)
         return;
     const std::string header = BaseFormHeader(pass.request.key, base.base);
     try {
-        ReadEntries(pass, base.base, nullptr, *index.stream, &header);
+        ReadEntries(pass, base.base, nullptr, *index.stream, &header, true);
     } catch (const CCoreError&) {
         // A damaged index or dictionary for the base: the lines read so far
         // stay, and the word's own look-up reports what it finds.
@@ -168,12 +168,66 @@ LookUpStatus LookUpEngine::LookUpKey(Pass& pass, const std::string& key, const s
         return {LookUpOutcome::WrongVersion, {}};
     LookUpStatus status;
     try {
-        ReadEntries(pass, key, phrase, *index.stream, nullptr);
+        ReadEntries(pass, key, phrase, *index.stream, nullptr, false);
     } catch (const CCoreError& e) {  // an index or dictionary file that cannot be read to the end
         status.outcome = LookUpOutcome::Abandoned;
         status.error = e.GetError();
     }
     return status;
+}
+
+void LookUpEngine::ReadListed(Pass& pass, const LookUpStep& step)
+{
+    CDictionaryLineReader dictionary;
+    std::string line;
+    int currentFileId = -1;
+    bool headerPending = !step.header.empty();
+    for (const auto& [fileId, offset] : step.listed) {
+        pass.Step();
+        if (fileId < 0 || offset < 0)
+            continue;
+        if (fileId != currentFileId) {
+            dictionary.Close();
+            pass.Flush();
+            const std::string name = pass.request.fileIds.GetFileName(fileId);
+            if (name.empty() || !dictionary.Open(name))
+                return;
+            currentFileId = fileId;
+        }
+        if (dictionary.ReadLineAt(static_cast<std::uint64_t>(offset), line, kEntryLineBytes)) {
+            if (headerPending) {
+                pass.Add(step.header);
+                headerPending = false;
+            }
+            pass.Add(line);
+        }
+    }
+    dictionary.Close();
+    pass.Flush();
+}
+
+// One step of a planned look-up. A step that only adds to the picked word's
+// own lines keeps quiet about its index: the word's own step reports.
+LookUpStatus LookUpEngine::RunStep(Pass& pass, const LookUpStep& step)
+{
+    const std::string* header = step.header.empty() ? nullptr : &step.header;
+    const std::string* phrase = step.phrase ? &*step.phrase : nullptr;
+    try {
+        if (step.lines == LookUpStep::Lines::Listed) {
+            ReadListed(pass, step);
+            return {};
+        }
+        IndexOpenResult index = OpenIndexFile(step.indexPath, pass.request.indexBufferSize);
+        if (index.status == IndexOpenStatus::CannotOpen)
+            return {step.reports ? LookUpOutcome::NoIndex : LookUpOutcome::Done, {}};
+        if (index.status == IndexOpenStatus::WrongVersion)
+            return {step.reports ? LookUpOutcome::WrongVersion : LookUpOutcome::Done, {}};
+        ReadEntries(pass, step.key, phrase, *index.stream, header, step.lines == LookUpStep::Lines::Headwords);
+    } catch (const CCoreError& e) {
+        if (step.reports)
+            return {LookUpOutcome::Abandoned, e.GetError()};
+    }
+    return {};
 }
 
 LookUpStatus LookUpEngine::Run(const LookUpRequest& request, const LookUpSink& sink, std::stop_token stop,
@@ -184,7 +238,15 @@ LookUpStatus LookUpEngine::Run(const LookUpRequest& request, const LookUpSink& s
     m_tree.m_onNodes = step;
     LookUpStatus status;
     try {
-        if (!request.phrase) {
+        if (!request.steps.empty()) {
+            for (const LookUpStep& planned : request.steps) {
+                if (planned.whenEmpty && pass.delivered != 0)
+                    continue;
+                const LookUpStatus stepStatus = RunStep(pass, planned);
+                if (status.outcome == LookUpOutcome::Done)
+                    status = stepStatus;
+            }
+        } else if (!request.phrase) {
             for (const LookUpBaseForm& base : request.bases)
                 AddBaseFormLines(pass, base);
             status = LookUpKey(pass, request.key, nullptr, request.indexPath);

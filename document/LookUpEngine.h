@@ -4,10 +4,12 @@
 // asked through its stop token.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "index/IndexFiles.h"
@@ -46,6 +48,25 @@ struct LookUpPhraseRetry {
     std::string indexPath;
 };
 
+/// One key of a planned look-up (a click's phrases, contractions and base
+/// forms in the order they are shown).
+struct LookUpStep {
+    /// Which postings of the key give lines.
+    enum class Lines {
+        All,        ///< every shown posting, as a word look-up
+        Headwords,  ///< headword postings alone, as a base form's entry
+        Listed,     ///< the lines in `listed` alone, read without the index
+    };
+    std::string key;        ///< lower-cased
+    std::string indexPath;  ///< index file of its initial (not used for Listed)
+    std::string header;     ///< a line put before the step's first line, or ""
+    Lines lines = Lines::All;
+    std::optional<std::string> phrase;  ///< only lines holding it as whole words
+    std::vector<std::pair<std::int16_t, std::int32_t>> listed;  ///< Listed: (FileID, offset) of each line
+    bool whenEmpty = false;  ///< runs only while no step before it found a line
+    bool reports = false;    ///< its outcome is the look-up's (the picked word's own key)
+};
+
 /// Everything one look-up needs, read once when it was asked for.
 struct LookUpRequest {
     std::string key;                    ///< lower-cased word, or the phrase's first word
@@ -54,6 +75,7 @@ struct LookUpRequest {
     CFileIdTable fileIds;               ///< dictionary files, from the description the index belongs to
     std::vector<LookUpBaseForm> bases;  ///< a word: base forms whose entries come first
     std::vector<LookUpPhraseRetry> retries;  ///< a phrase: tried in turn while nothing is found
+    std::vector<LookUpStep> steps;      ///< when not empty: run in turn instead of key, bases and retries
     bool hideType2 = true;              ///< postings of type 2 add nothing
     std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize;
 };
@@ -80,7 +102,9 @@ public:
 private:
     struct Pass;
     void ReadEntries(Pass& pass, const std::string& key, const std::string* phrase, CIndexStream& stream,
-                     const std::string* header);
+                     const std::string* header, bool headwordsOnly);
+    void ReadListed(Pass& pass, const LookUpStep& step);
+    LookUpStatus RunStep(Pass& pass, const LookUpStep& step);
     void AddBaseFormLines(Pass& pass, const LookUpBaseForm& base);
     LookUpStatus LookUpKey(Pass& pass, const std::string& key, const std::string* phrase,
                            const std::string& indexPath);

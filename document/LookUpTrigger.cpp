@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "document/PickLogic.h"
+#include "document/PickPlanner.h"
 #include "index/IndexFiles.h"
 #include "platform/Profile.h"
 #include "settings/ProfileKeys.h"
@@ -128,6 +129,7 @@ LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir, BaseFor
             const std::string rest = lower.substr(lower.find(plan.word) + plan.word.size());
             for (LookUpBaseForm& base : BaseFormsOf(plan.word, dir, generation))
                 request.retries.push_back({base.base, base.base + rest, std::move(base.indexPath)});
+            PlanManualPhraseSteps(request, dir);
         }
     }
     return plan;

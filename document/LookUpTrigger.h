@@ -33,6 +33,12 @@ struct LookUpPlan {
     std::optional<LookUpRequest> request;  ///< the look-up, with that file's FileID table
     std::string word;                      ///< a manual text: its first word
     std::string phrase;                    ///< a manual text of several words: the whole text
+    /// A pick in a text: the words looked up (the phrase found, or the word),
+    /// from byte `markStart` of line `markLine` to byte `markEnd` of line
+    /// `markEndLine`, and the word as picked.
+    bool marked = false;
+    std::size_t markLine = 0, markStart = 0, markEndLine = 0, markEnd = 0;
+    std::string picked;
 };
 
 /// The plan of RunAutoLookUp: nothing for an empty word; a single-word look-up

@@ -72,7 +72,8 @@ std::vector<Posting> CIndexBuilder::Ordered(const Entry& entry)
         std::size_t end = start;
         while (end < gathered.size() && gathered[end].fileId == gathered[start].fileId)
             ++end;
-        for (const Rank rank : {Rank::ExactHeadword, Rank::OtherHeadword, Rank::Body}) {
+        for (const Rank rank : {Rank::ExactHeadword, Rank::OtherHeadword, Rank::BodyKeyCommon, Rank::BodyKey,
+                                Rank::BodyCommon, Rank::Body, Rank::BodyNoisy}) {
             for (std::size_t i = start; i < end; ++i) {
                 const Gathered& g = gathered[i];
                 if (g.rank == rank)
@@ -198,10 +199,64 @@ void CIndexBuilder::AddHeadword(std::string_view headword, const Posting& where)
         Post(token, where, kPhraseWordPostingType, Rank::OtherHeadword);
 }
 
+namespace {
+// What a gloss line says of itself: its glosses that are one word (lower-cased,
+// tags in brackets dropped), whether it is marked common, and whether noisy.
+struct GlossMarks {
+    std::vector<std::string> exact;
+    bool common = false;
+    bool noisy = false;
+};
+
+GlossMarks ReadGlossMarks(std::string_view body)
+{
+    GlossMarks marks;
+    // Tags: "(P)", "(n,vulg)", "(sl)".
+    for (std::size_t open = body.find('('); open != std::string_view::npos; open = body.find('(', open + 1)) {
+        const std::size_t close = body.find(')', open);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view tags = body.substr(open + 1, close - open - 1);
+        while (!tags.empty()) {
+            const std::size_t comma = tags.find(',');
+            const std::string_view tag = tags.substr(0, comma);
+            marks.common = marks.common || tag == "P";
+            marks.noisy = marks.noisy || tag == "vulg" || tag == "sl" || tag == "X" || tag == "arch" ||
+                          tag == "rare" || tag == "obsc";
+            tags = comma == std::string_view::npos ? std::string_view() : tags.substr(comma + 1);
+        }
+    }
+    // Glosses: the text between slashes, without leading tags.
+    std::size_t at = body.find('/');
+    while (at != std::string_view::npos) {
+        const std::size_t next = body.find('/', at + 1);
+        if (next == std::string_view::npos)
+            break;
+        std::string_view gloss = body.substr(at + 1, next - at - 1);
+        for (;;) {
+            gloss = TrimSpace(gloss);
+            if (gloss.empty() || gloss.front() != '(')
+                break;
+            const std::size_t close = gloss.find(')');
+            if (close == std::string_view::npos)
+                break;
+            gloss.remove_prefix(close + 1);
+        }
+        if (!gloss.empty() && gloss.find(' ') == std::string_view::npos)
+            marks.exact.push_back(LowerCp932(gloss));
+        at = next;
+    }
+    return marks;
+}
+}  // namespace
+
 void CIndexBuilder::AddBody(std::string_view body, const Posting& where)
 {
     if (body.empty())
         return;
+    GlossMarks marks;
+    if (m_options.glossOrder)
+        marks = ReadGlossMarks(body);
     PrepareForTokens(m_buffer, LowerCp932(body));
     CTokenizer tokenizer(m_buffer.data());
     for (char* t = tokenizer.Next(); t; t = tokenizer.Next()) {
@@ -216,7 +271,17 @@ void CIndexBuilder::AddBody(std::string_view body, const Posting& where)
         if (!letter || lead)
             continue;
         const bool stop = !m_options.stopWords.empty() && m_options.stopWords.count(std::string(word)) != 0;
-        Post(word, where, stop ? kHiddenPostingType : m_options.bodyType, Rank::Body);
+        Rank rank = Rank::Body;
+        if (m_options.glossOrder) {
+            const bool exact = std::find(marks.exact.begin(), marks.exact.end(), word) != marks.exact.end();
+            if (marks.noisy)
+                rank = Rank::BodyNoisy;
+            else if (exact)
+                rank = marks.common ? Rank::BodyKeyCommon : Rank::BodyKey;
+            else if (marks.common)
+                rank = Rank::BodyCommon;
+        }
+        Post(word, where, stop ? kHiddenPostingType : m_options.bodyType, rank);
     }
 }
 

@@ -34,6 +34,11 @@ struct IndexBuildOptions {
     std::uint8_t bodyType = kHiddenPostingType;
     /// Lower-cased words whose body postings are always hidden.
     std::unordered_set<std::string> stopWords;
+    /// Gloss-dictionary order for a word's body postings ("/"-separated
+    /// glosses with tags in brackets): lines whose gloss is exactly the word
+    /// first, then lines marked common "(P)", then the rest, and lines marked
+    /// vulgar, slang, X-rated, archaic, rare or obscure last.
+    bool glossOrder = false;
 };
 
 /// Figures for the summary.
@@ -101,7 +106,7 @@ private:
     /// file: the line's own headword first, then other headwords, then the
     /// rest, so a look-up shows the word's entry before the lines that only
     /// mention it.
-    enum class Rank : std::uint8_t { ExactHeadword, OtherHeadword, Body };
+    enum class Rank : std::uint8_t { ExactHeadword, OtherHeadword, Body, BodyKeyCommon, BodyKey, BodyCommon, BodyNoisy };
     /// A posting as gathered: the posting and its rank, in 12 bytes.
     struct Gathered {
         std::int32_t offset;

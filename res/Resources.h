@@ -107,6 +107,10 @@ enum StringId : int {
     IDS_NO_SOUND_OUTPUT = 1210,   ///< status bar, once: no device to play speech on
     IDS_NO_SPEECH_ENGINE = 1211,  ///< status bar, once: the speech engine cannot start
     IDS_SPEAK_NAME = 1212,        ///< the name of the speak command on its button and in the context menus
+    // The look-up of a pick in its sentence.
+    IDS_CONTRACTION_LINE = 1140,  ///< result line before a contraction's word: %1 the form, %2 what it stands for
+    IDS_PHRASE_LINE = 1141,       ///< result line before a phrase's entry: %1 the words as written, %2 the phrase
+    IDS_PICK_NOT_FOUND = 1142,    ///< status bar: %1 the picked word, for which nothing was found
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

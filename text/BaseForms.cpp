@@ -1,6 +1,7 @@
 #include "text/BaseForms.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -153,8 +154,9 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path)
         CIrregularForms table;
     };
     static std::mutex mutex;
-    static Entry cache;
+    static std::map<std::string, Entry> caches;  // the irregular forms and the lemmas side by side
     const std::lock_guard lock(mutex);
+    Entry& cache = caches[path];
     struct stat st {};
     const bool readable = ::stat(path.c_str(), &st) == 0;
     if (!readable) {
@@ -213,6 +215,79 @@ std::vector<std::string> BaseFormCandidates(std::string_view word, const CIrregu
     AddStemRules(out, word, "ing");
     AddStemRules(out, word, "er");
     AddStemRules(out, word, "est");
+    return out;
+}
+
+unsigned LemmaParts(const CIrregularForms& lemmas, std::string_view word)
+{
+    unsigned parts = 0;
+    for (const std::string& letters : lemmas.Find(word)) {
+        for (char c : letters) {
+            switch (c) {
+            case 'n': parts |= kLemmaNoun; break;
+            case 'v': parts |= kLemmaVerb; break;
+            case 'a': parts |= kLemmaAdjective; break;
+            case 'r': parts |= kLemmaAdverb; break;
+            default: break;
+            }
+        }
+    }
+    return parts;
+}
+
+std::vector<std::string> LemmaBaseForms(std::string_view word, const CIrregularForms& lemmas)
+{
+    std::vector<std::string> out;
+    if (word.size() < 3 || !std::all_of(word.begin(), word.end(), IsLowerLetter))
+        return out;
+    const auto accept = [&](std::string base, unsigned part) {
+        if (base.size() >= 2 && base != word && std::find(out.begin(), out.end(), base) == out.end() &&
+            (LemmaParts(lemmas, base) & part) != 0)
+            out.push_back(std::move(base));
+    };
+    // Suffix, its replacement, and the parts of speech the rule serves.
+    struct Rule {
+        std::string_view suffix;
+        std::string_view ending;
+        unsigned part;
+    };
+    static constexpr Rule kRules[] = {
+        {"ies", "y", kLemmaNoun | kLemmaVerb},
+        {"ses", "s", kLemmaNoun},
+        {"xes", "x", kLemmaNoun},
+        {"zes", "z", kLemmaNoun},
+        {"ches", "ch", kLemmaNoun},
+        {"shes", "sh", kLemmaNoun},
+        {"men", "man", kLemmaNoun},
+        {"es", "e", kLemmaVerb},
+        {"es", "", kLemmaVerb},
+        {"s", "", kLemmaNoun | kLemmaVerb},
+        {"ed", "e", kLemmaVerb},
+        {"ed", "", kLemmaVerb},
+        {"ing", "e", kLemmaVerb},
+        {"ing", "", kLemmaVerb},
+        {"er", "", kLemmaAdjective},
+        {"er", "e", kLemmaAdjective},
+        {"est", "", kLemmaAdjective},
+        {"est", "e", kLemmaAdjective},
+        {"ily", "y", kLemmaAdjective},  // happily
+        {"ly", "", kLemmaAdjective},    // anxiously
+        {"ly", "le", kLemmaAdjective},  // gently
+    };
+    for (const Rule& rule : kRules) {
+        if (word.size() <= rule.suffix.size() || !word.ends_with(rule.suffix))
+            continue;
+        if (rule.suffix == "s" && (word.ends_with("ss") || word.ends_with("us")))
+            continue;  // glass, status: no plural
+        const std::string stem(word.substr(0, word.size() - rule.suffix.size()));
+        accept(stem + std::string(rule.ending), rule.part);
+        // A consonant doubled before -ed, -ing, -er, -est: stopped, bigger.
+        const std::size_t n = stem.size();
+        if (rule.ending.empty() && (rule.suffix == "ed" || rule.suffix == "ing" || rule.suffix == "er" ||
+                                    rule.suffix == "est") &&
+            n >= 3 && stem[n - 1] == stem[n - 2] && !IsVowel(stem[n - 1]))
+            accept(stem.substr(0, n - 1), rule.part);
+    }
     return out;
 }
 

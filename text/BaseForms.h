@@ -35,6 +35,9 @@ public:
     /// itself; empty when the table has none.
     std::vector<std::string> Find(std::string_view form) const;
 
+    /// Whether the table has no text at all (its file missing or empty).
+    bool IsEmpty() const { return m_text.empty(); }
+
 private:
     std::string m_text;
     bool m_presorted = false;               // searched in m_text itself
@@ -47,5 +50,30 @@ private:
 /// any other word of ASCII letters gets the suffix rules (-s, -es, -ies,
 /// -ed, -ied, -ing, -er, -est, with a dropped "e" or a doubled consonant).
 std::vector<std::string> BaseFormCandidates(std::string_view word, const CIrregularForms& irregular);
+
+/// Name of the lemma table in the program's data folder: one line per
+/// lemma, "lemma parts", the parts of speech as letters (n noun, v verb,
+/// a adjective, r adverb); read as a CIrregularForms table, whose bases
+/// are then the letters.
+inline constexpr char kLemmasName[] = "lemmas.txt";
+
+/// Parts of speech of the lemma table, as bits.
+enum LemmaPart : unsigned {
+    kLemmaNoun = 1,
+    kLemmaVerb = 2,
+    kLemmaAdjective = 4,
+    kLemmaAdverb = 8,
+};
+
+/// Parts of speech the lemma table gives `word` (0 when it has none).
+unsigned LemmaParts(const CIrregularForms& lemmas, std::string_view word);
+
+/// Base forms of the lower-cased `word` by the suffix rules of each part of
+/// speech (nouns -s, -ses, -xes, -zes, -ches, -shes, -men, -ies; verbs -s,
+/// -ies, -es, -ed, -ing, with and without "e", and a doubled consonant;
+/// adjectives -er, -est, with and without "e", and a doubled consonant;
+/// adverbs -ly to their adjective), each kept only when `lemmas` holds it
+/// with that part of speech. In rule order, each once, never the word.
+std::vector<std::string> LemmaBaseForms(std::string_view word, const CIrregularForms& lemmas);
 
 }  // namespace tabrel

@@ -10,6 +10,7 @@
 
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
+#include "document/PickPlanner.h"
 #include "document/SaveTarget.h"
 #include "platform/Profile.h"
 #include "platform/UiServices.h"
@@ -66,6 +67,7 @@ void CTabrelView::FollowDocument(CTabrelDoc& doc)
         m_nKeptLine = RecallReadingPosition(m_strTextKey);
         m_nPendingLine = m_nKeptLine;
         m_findMatch.reset();  // it marked a line of the old text
+        m_pickMark.reset();
         ScrollToLine(0);  // a new text: its first line, whatever the old one showed
     }
     // The reading position once the whole text is there, unless the reader
@@ -179,9 +181,36 @@ QRect CTabrelView::FindMatchRect() const
                  PrefixWidth(line, m_findMatch->end) - left, h);
 }
 
+QRect CTabrelView::PickMarkRect(std::size_t k) const
+{
+    if (!m_pickMark || k < m_pickMark->line || k > m_pickMark->endLine || k >= Lines().GetCount())
+        return {};
+    const std::string_view line = Lines().GetAt(k);
+    const std::size_t from = std::min(k == m_pickMark->line ? m_pickMark->start : 0, line.size());
+    const std::size_t to = std::min(k == m_pickMark->endLine ? m_pickMark->end : line.size(), line.size());
+    if (from >= to)
+        return {};
+    const QPoint origin = GetScrollPosition();
+    const int h = LineHeight();
+    const int left = PrefixWidth(line, from);
+    return QRect(left - origin.x(), static_cast<int>(k) * h + 1 - origin.y(), PrefixWidth(line, to) - left, h);
+}
+
 void CTabrelView::paintEvent(QPaintEvent* event)
 {
     CLinePane::paintEvent(event);
+    if (m_pickMark) {
+        // The picked words under a light wash and a line, apart from the
+        // selection colours that a find uses.
+        QPainter painter(viewport());
+        for (std::size_t k = m_pickMark->line; k <= m_pickMark->endLine; ++k) {
+            const QRect mark = PickMarkRect(k);
+            if (mark.isEmpty())
+                continue;
+            painter.fillRect(mark, QColor(255, 200, 0, 80));
+            painter.fillRect(QRect(mark.left(), mark.bottom() - 1, mark.width(), 2), QColor(230, 120, 0));
+        }
+    }
     const QRect rect = FindMatchRect();
     if (rect.isEmpty())
         return;
@@ -216,7 +245,7 @@ std::optional<CTabrelView::Hit> CTabrelView::HitTest(QPoint point) const
         else
             low = mid + 1;
     }
-    return Hit{line, low - 1};
+    return Hit{line, low - 1, k};
 }
 
 bool CTabrelView::IsPicking() const
@@ -230,6 +259,10 @@ void CTabrelView::Picking(Pick pick)
     if (IsPicking())
         return;  // a look-up of this document is running: this double-click is ignored
     ClearFindMatch();
+    if (m_pickMark) {  // the words of the pick before
+        m_pickMark.reset();
+        viewport()->update();
+    }
     pick();
 }
 
@@ -274,6 +307,21 @@ void Finish(CTabrelDoc& doc, const LookUpStatus& status)
         doc.GetUi().MessageBox(res::ErrorText(status.error));
 }
 
+// After a pick's look-up: the beep, and in the status bar whether the word
+// was found.
+void FinishPick(CTabrelDoc& doc, const LookUpStatus& status, const std::string& picked)
+{
+    Finish(doc, status);
+    const bool none = doc.GetResultList().GetCount() <= doc.GetLookUpFirstLine();
+    const bool answered = status.outcome == LookUpOutcome::Done || status.outcome == LookUpOutcome::NoIndex ||
+                          status.outcome == LookUpOutcome::WrongVersion;  // no index file for its initial: none either
+    if (answered && none)
+        doc.GetUi().ShowStatus(
+            LoadQString(res::IDS_PICK_NOT_FOUND).arg(FromCp932(picked)).toStdString());
+    else
+        doc.GetUi().ShowStatus({});
+}
+
 // Runs the plan's look-up on a worker thread; its lines come back through
 // this thread's event queue, so the panes fill while the window stays live.
 void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
@@ -286,7 +334,10 @@ void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
     const auto post = [](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
     };
-    if (!doc.StartLookUp(*plan.request, post, Finish))
+    CTabrelDoc::LookUpDone done = Finish;
+    if (!plan.picked.empty())
+        done = [picked = plan.picked](CTabrelDoc& d, const LookUpStatus& status) { FinishPick(d, status, picked); };
+    if (!doc.StartLookUp(*plan.request, post, done))
         doc.GetUi().Beep();  // a look-up from another window of this document runs
 }
 }  // namespace
@@ -296,11 +347,18 @@ void CTabrelView::AutoLookUp(QPoint point)
     const auto hit = HitTest(point);
     if (!hit)
         return;
-    const std::string word = ExtractWord(hit->line, hit->index);
-    if (word.empty())
+    const CExStringList& lines = Lines();
+    const LookUpPlan plan = PlanTextPick([&](std::size_t k) { return lines.GetAt(k); }, lines.GetCount(),
+                                         hit->lineIndex, hit->index,
+                                         GetProfileString(profile::kIndex, profile::kDir, ""));
+    if (plan.picked.empty())
         return;
-    Start(GetDocument(), PlanAutoLookUp(word, GetProfileString(profile::kIndex, profile::kDir, "")), false);
-    m_host.OnPicked(word);
+    if (plan.marked) {
+        m_pickMark = PickMark{plan.markLine, plan.markStart, plan.markEndLine, plan.markEnd};
+        viewport()->update();
+    }
+    Start(GetDocument(), plan, false);
+    m_host.OnPicked(plan.picked);
 }
 
 void CTabrelView::ManualLookUp(QPoint point)

@@ -27,6 +27,7 @@ public:
     struct Hit {
         std::string_view line;
         std::size_t index = 0;
+        std::size_t lineIndex = 0;  ///< which line of the list
     };
     /// Nothing when the list is empty, the line empty, or the point right
     /// of the line's text. Below the last line, the last line is taken.
@@ -51,6 +52,16 @@ public:
     const std::optional<TextMatch>& GetFindMatch() const { return m_findMatch; }
     /// Where that occurrence is drawn in the viewport; empty without one.
     QRect FindMatchRect() const;
+    /// The words the last auto pick looked up (the phrase found, or the
+    /// word), marked until the next pick or a new text: from byte `start`
+    /// of line `line` to byte `end` of line `endLine`.
+    struct PickMark {
+        std::size_t line = 0, start = 0, endLine = 0, end = 0;
+    };
+    const std::optional<PickMark>& GetPickMark() const { return m_pickMark; }
+    /// Where line `k` of the mark is drawn in the viewport; empty when the
+    /// mark does not reach that line.
+    QRect PickMarkRect(std::size_t k) const;
 
 protected:
     const CExStringList& Lines() const override { return GetDocument().GetTextList(); }
@@ -90,6 +101,7 @@ private:
     std::optional<std::uint64_t> m_nKeptLine;     // the line last kept or recalled for it
     QString m_strFind;                            // the text asked for last
     std::optional<TextMatch> m_findMatch;         // the occurrence found last
+    std::optional<PickMark> m_pickMark;           // the words the last pick looked up
 };
 
 }  // namespace tabrel

@@ -185,6 +185,23 @@ class IrregularFormTableTest(unittest.TestCase):
                               "ran run", "went go"])
 
 
+class LemmaTableTest(unittest.TestCase):
+    def test_table_from_index_files(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = Path(tmp)
+            licence = "  1 This software and database is being provided\n"
+            (folder / "index.noun").write_text(licence + "peep n 2 1 @ 2 0 1\nwoman n 1 0\nice_cream n 1 0\nDo n 1 0\n")
+            (folder / "index.verb").write_text(licence + "peep v 3 1 @ 3 0 1\ndo v 13 0\n")
+            (folder / "index.adj").write_text(licence + "anxious a 2 0\nnumb a 1 0\n")
+            (folder / "index.adv").write_text(licence + "anxiously r 1 0\n")
+            r = run_tool(sys.executable, "-B", TOOLS / "wordnet_lemmas.py", folder, folder / "lemmas.txt")
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            lines = (folder / "lemmas.txt").read_text().split("\n")
+            self.assertEqual(lines[0], "# sorted")
+            self.assertEqual([line for line in lines if line and not line.startswith("#")],
+                             ["anxious a", "anxiously r", "do nv", "numb a", "peep nv", "woman n"])
+
+
 def tool(name):
     path = os.environ.get(name)
     if not path:

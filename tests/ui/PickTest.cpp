@@ -53,6 +53,7 @@ const char kDictionary[] =
     "\x1b" "dog\x1b : dog \x8C\xA2\n"  // 犬
     "\x1b" "see\x1b : see\n"
     "\x1b" "don\x1b : don\n"
+    "\x1b" "don't\x1b : don't\n"
     "\x1b" "t\x1b : t\n"
     "\x1b" "apple\x1b : apple\n"
     "\x1b" "3rd\x1b : 3rd\n"
@@ -167,8 +168,8 @@ private slots:
             {"on the comma of 'big, dog'", 1, 3, nullptr},
             {"on 'see' after a bracket", 2, 2, "see"},
             {"on the bracket before 'see'", 2, 0, "see"},
-            {"'don' of don't", 3, 1, "don"},
-            {"'t' of don't", 3, 4, "t"},
+            {"'don' of don't", 3, 1, "don't"},  // the pick goes over an apostrophe between letters
+            {"'t' of don't", 3, 4, "don't"},
             {"empty line", 4, 0, nullptr},
             {"'Apple': capital index file, lower-case key", 5, 2, "apple"},
             {"'3rd': the digits' index file", 5, 7, "3rd"},
@@ -186,6 +187,51 @@ private slots:
         const QPoint end = rig.At(0, 7) + QPoint(30, 0);  // right of the line's text
         rig.DoubleClick(end);
         QCOMPARE(rig.ui.beeps, 0);
+    }
+
+    // The words looked up stay marked until the next pick (the phrase found,
+    // else the word), and a word the dictionary lacks is named in the status bar.
+    void marksThePickAndSaysWhenNothingIsFound()
+    {
+        PickRig rig;
+        {  // the irregular-form table in the program's data folder, which moved with the profile
+            std::filesystem::create_directories(GetApplicationDataPath());
+            std::ofstream(GetApplicationDataPath() + "irregular-forms.txt") << "took take\n";
+        }
+        const int sentence = static_cast<int>(std::size(kText));
+        rig.doc->AppendTextLine("She took off her coat");
+        rig.doc->AppendTextLine("a zebra");
+        rig.doc->UpdateAllViews();
+        const auto point = [&](int row, std::size_t i) {
+            const std::string_view line = rig.doc->GetTextList().GetAt(static_cast<std::size_t>(row));
+            const int x = QFontMetrics(rig.text->GetPaneFont()).horizontalAdvance(FromCp932(line.substr(0, i))) + 1;
+            return QPoint(x, row * rig.text->LineHeight() + rig.text->LineHeight() / 2) - rig.text->GetScrollPosition();
+        };
+        struct Case {
+            int row;
+            std::size_t byte;
+            std::size_t markStart, markEnd;
+            const char* status;
+        } cases[] = {
+            {sentence, 5, 4, 12, ""},  // "took": "took off" is a headword
+            {0, 5, 4, 7, ""},          // "dog"
+            {3, 4, 0, 5, ""},          // "don't"
+            {sentence + 1, 3, 2, 7, "「zebra」は辞書にありません"},
+        };
+        for (const Case& c : cases) {
+            rig.DoubleClick(point(c.row, c.byte));
+            QVERIFY(rig.text->GetPickMark().has_value());
+            const CTabrelView::PickMark mark = *rig.text->GetPickMark();
+            QCOMPARE(mark.line, static_cast<std::size_t>(c.row));
+            QCOMPARE(mark.endLine, static_cast<std::size_t>(c.row));
+            QCOMPARE(mark.start, c.markStart);
+            QCOMPARE(mark.end, c.markEnd);
+            QVERIFY(!rig.text->PickMarkRect(mark.line).isEmpty());
+            QVERIFY(rig.text->PickMarkRect(mark.line + 1).isEmpty());
+            QVERIFY(!rig.ui.statuses.empty());
+            QCOMPARE(QString::fromStdString(rig.ui.statuses.back()), QString::fromUtf8(c.status));
+        }
+        QCOMPARE(rig.ui.beeps, static_cast<int>(std::size(cases)));  // the beep stays when nothing is found
     }
 
     void picksTheRightLineAfterScrolling()

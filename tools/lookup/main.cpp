@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "document/LookUpEngine.h"
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
+#include "document/PickPlanner.h"
 #include "document/TabrelDoc.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
@@ -36,6 +38,7 @@ constexpr int kExitError = 2;
 const char kUsage[] =
     "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--exact] [--raw] [--] TEXT\n"
     "       tabrel-lookup --ipa [--voice VOICE] [--] WORD\n"
+    "       tabrel-lookup [--index-dir DIR] [--exact] [--raw] --text FILE --line N --column C\n"
     "\n"
     "Looks TEXT up in the dictionary index as a double-click in the reader does,\n"
     "and prints the dictionary lines found.\n"
@@ -72,6 +75,14 @@ const char kUsage[] =
     "                   the speech engine cannot start.\n"
     "  --voice VOICE    en-us or en-gb for --ipa. Default: key \"Voice\" of\n"
     "                   section \"Option\" of the profile, else en-us.\n"
+    "  --text FILE --line N --column C\n"
+    "                   instead of TEXT: opens FILE as the reader does (a UTF-8\n"
+    "                   or Windows-1252 text is converted) and prints what a left\n"
+    "                   double-click in auto mode on byte C (from 0, in the line\n"
+    "                   as the reader holds it, in code page 932) of line N (from\n"
+    "                   1) shows: the phrases of its sentence that the dictionary\n"
+    "                   has (\"took off → take off（句）\"), then the word, with the\n"
+    "                   header lines; the words marked go to standard error.\n"
     "  --               ends the options, so TEXT may begin with '-'.\n"
     "  --help           shows this text.\n"
     "  --version        shows the version.\n"
@@ -129,7 +140,16 @@ int main(int argc, char** argv)
     std::optional<std::string> voice;
     BaseForms baseForms = BaseForms::FromProfile;
     std::vector<std::string> texts;
+    std::optional<std::string> textFile;
+    std::optional<long> textLine, textColumn;
     bool optionsEnded = false;
+    const auto number = [](const char* arg) -> std::optional<long> {
+        char* end = nullptr;
+        const long n = std::strtol(arg, &end, 10);
+        if (!*arg || *end || n < 0)
+            return std::nullopt;
+        return n;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -156,6 +176,17 @@ int main(int argc, char** argv)
             voice = argv[i];
         } else if (arg.rfind("--voice=", 0) == 0) {
             voice = arg.substr(std::strlen("--voice="));
+        } else if (arg == "--text" || arg == "--line" || arg == "--column") {
+            if (++i >= argc)
+                return UsageError(arg + " needs a value");
+            if (arg == "--text") {
+                textFile = argv[i];
+            } else {
+                const auto n = number(argv[i]);
+                if (!n || (arg == "--line" && *n < 1))
+                    return UsageError(arg + " needs a number" + (arg == "--line" ? " from 1" : " from 0"));
+                (arg == "--line" ? textLine : textColumn) = n;
+            }
         } else if (arg == "--index-dir") {
             if (++i >= argc)
                 return UsageError("--index-dir needs a directory");
@@ -166,8 +197,15 @@ int main(int argc, char** argv)
             return UsageError("unknown option " + arg);
         }
     }
-    if (texts.size() != 1)
+    const bool clickMode = textFile || textLine || textColumn;
+    if (clickMode) {
+        if (!textFile || !textLine || !textColumn)
+            return UsageError("--text, --line and --column go together");
+        if (!texts.empty() || manual || ipa)
+            return UsageError("--text takes no TEXT, no --manual and no --ipa");
+    } else if (texts.size() != 1) {
         return UsageError(texts.empty() ? "no TEXT given" : "give exactly one TEXT (quote a phrase)");
+    }
 
     if (voice && NormalizeVoice(*voice) != *voice)
         return UsageError("--voice must be " + std::string(kVoiceEnUs) + " or " + kVoiceEnGb);
@@ -188,7 +226,7 @@ int main(int argc, char** argv)
         return UsageError("--voice goes with --ipa");
 
     std::size_t replaced = 0;
-    const std::string text = Utf8ToCp932(texts[0], &replaced);
+    const std::string text = clickMode ? std::string() : Utf8ToCp932(texts[0], &replaced);
     if (replaced != 0) {
         std::cerr << "tabrel-lookup: TEXT holds characters that code page 932 cannot represent\n";
         return kExitError;
@@ -214,7 +252,33 @@ int main(int argc, char** argv)
 
     TerminalUi ui;
     LookUpPlan plan;
-    if (manual) {
+    std::shared_ptr<CTabrelDoc> doc;
+    if (clickMode) {
+        doc = std::make_shared<CTabrelDoc>(ui);
+        if (doc->LoadTextFile(*textFile) != TextLoadOutcome::Read) {
+            std::cerr << "tabrel-lookup: --text " << *textFile << ": cannot be read\n";
+            return kExitError;
+        }
+        const CExStringList& lines = doc->GetTextList();
+        const auto lineIndex = static_cast<std::size_t>(*textLine - 1);
+        if (lineIndex >= lines.GetCount()) {
+            std::cerr << "tabrel-lookup: --line " << *textLine << ": the text has " << lines.GetCount()
+                      << " lines\n";
+            return kExitError;
+        }
+        plan = PlanTextPick([&](std::size_t k) { return lines.GetAt(k); }, lines.GetCount(), lineIndex,
+                            static_cast<std::size_t>(*textColumn), dir, baseForms);
+        if (plan.marked) {
+            std::string marked;
+            for (std::size_t k = plan.markLine; k <= plan.markEndLine; ++k) {
+                const std::string_view l = lines.GetAt(k);
+                const std::size_t from = k == plan.markLine ? plan.markStart : 0;
+                const std::size_t to = k == plan.markEndLine ? plan.markEnd : l.size();
+                marked += (k == plan.markLine ? "" : " ") + std::string(l.substr(from, to - from));
+            }
+            std::cerr << "marked: " << Cp932ToUtf8(marked) << '\n';
+        }
+    } else if (manual) {
         if (const auto refusal = CheckManualText(text)) {
             std::cerr << *refusal << '\n';
             return kExitError;

@@ -71,6 +71,11 @@ const char kUsage[] =
     "                     --body-type says. Several given together add up; given\n"
     "                     again after a FILE, the new list replaces the old one\n"
     "                     (an empty FILE such as /dev/null ends the list).\n"
+    "  --gloss-order      for the FILEs after it: a word's postings in a gloss\n"
+    "                     dictionary (\"/\"-separated glosses, tags in brackets)\n"
+    "                     put the lines whose gloss is exactly the word first,\n"
+    "                     then lines marked common \"(P)\", and lines marked\n"
+    "                     (vulg), (sl), (X), (arch), (rare) or (obsc) last.\n"
     "  --quiet            no progress and no summary; warnings and errors only.\n"
     "  --                 ends the options.\n"
     "  --help             shows this text.\n"
@@ -183,6 +188,8 @@ int main(int argc, char** argv)
         } else if (name == "--body-type") {
             if (!ParseType(value, options.bodyType))
                 return UsageError("--body-type needs a number from 0 to 255, not '" + std::string(value) + "'");
+        } else if (name == "--gloss-order") {
+            options.glossOrder = true;
         } else if (name == "--stop-words") {
             if (!stopWordsSinceFile)
                 options.stopWords.clear();
