@@ -22,6 +22,8 @@ constexpr Accelerator kAccelerators[] = {
     {"F3", ID_EDIT_REPEAT},
     {"F6", ID_NEXT_PANE},
     {"Shift+F6", ID_PREV_PANE},
+    {"Alt+Left", ID_HISTORY_BACK},
+    {"Alt+Right", ID_HISTORY_FORWARD},
 };
 
 constexpr int kToolBarButtons[] = {
