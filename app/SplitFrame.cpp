@@ -38,6 +38,12 @@ CSplitFrame::CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc)
             },
             [this, id] { return m_pTextView && m_pTextView->CanRun(id); });
     }
+    // The window's history lives in its text pane; it steps from either pane.
+    for (const int id : {res::ID_HISTORY_BACK, res::ID_HISTORY_FORWARD}) {
+        m_commands.Add(
+            id, [this, id] { m_pTextView->RunCommand(id); },
+            [this, id] { return m_pTextView && m_pTextView->CanRun(id); });
+    }
 }
 
 CSplitFrame::~CSplitFrame()
