@@ -238,12 +238,13 @@ CNotebookStore* CNotebookRecorder::Store(IUiServices* ui)
     if (path != m_path) {
         Reset();
         m_path = path;
-        const Error error = m_store.Open(path);
-        m_failed = static_cast<bool>(error);
-        if (error && ui && !m_reported) {
-            m_reported = true;
-            ui->ShowStatus(res::ErrorText(error));
-        }
+        m_openError = m_store.Open(path);
+        m_failed = static_cast<bool>(m_openError);
+    }
+    // Said once, the first time a caller can show it (a paint cannot).
+    if (m_failed && ui && !m_reported) {
+        m_reported = true;
+        ui->ShowStatus(res::ErrorText(m_openError));
     }
     return m_failed ? nullptr : &m_store;
 }

@@ -91,6 +91,7 @@ private:
     CNotebookStore m_store;
     std::string m_path;
     bool m_failed = false;
+    Error m_openError;
     bool m_reported = false;
     bool m_marksValid = false;
     std::uint64_t m_generation = 0;

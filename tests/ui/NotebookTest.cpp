@@ -3,6 +3,7 @@
 // through the window's results, a double-click in the dictionary pane looks
 // up, and a recorded word is underlined in the text.
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -183,6 +184,42 @@ private slots:
         QTRY_COMPARE(markPixels(), 0);
     }
 
+    void learningSettingsTurnRecordingOff()
+    {
+        CompanionRig r;
+        QVERIFY(r.rig.Main()->IsCommandEnabled(res::ID_LEARNING_SETTINGS));
+        struct Box {
+            int id;
+            const char* key;
+        } boxes[] = {{200, "Notebook"}, {201, "DicPaneLookUp"}, {202, "MarkWords"}, {203, "BaseForms"}};
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("学習の設定"));
+            for (const Box& b : boxes) {
+                auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(b.id));
+                QVERIFY(box);
+                QVERIFY(box->isChecked());  // each 1 by default
+            }
+            auto* notebook = dialog->findChild<QCheckBox*>(QStringLiteral("ctl200"));
+            QTest::mouseClick(notebook, Qt::LeftButton, {}, QPoint(5, notebook->height() / 2));
+            QVERIFY(!notebook->isChecked());
+            QTest::keyClick(dialog, Qt::Key_Return);
+            seen = true;
+        });
+        r.rig.Main()->Execute(res::ID_LEARNING_SETTINGS);
+        QVERIFY(seen);
+        QCOMPARE(GetProfileString("Option", "Notebook"), std::string("0"));
+        QCOMPARE(GetProfileString("Option", "MarkWords"), std::string("1"));
+
+        r.DoubleClick(r.frame->GetTextView(), kText[1], 1, 0);
+        QVERIFY(r.FirstResult().contains(QStringLiteral("a dog barks")));
+        CNotebookStore* store = CNotebookRecorder::Instance().Store();
+        QVERIFY(store);
+        QVERIFY(store->Words().empty());
+    }
+
     void unavailableNotebookIsSaidOnceAndReadingGoesOn()
     {
         CompanionRig r;
@@ -192,6 +229,8 @@ private slots:
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(path + suffix);
         std::filesystem::create_directories(path);
+        // A paint finds it first, and cannot say so; the pick that follows does.
+        CNotebookRecorder::Instance().WordsToMark();
         r.DoubleClick(r.frame->GetTextView(), kText[1], 1, 0);
         QVERIFY(r.FirstResult().contains(QStringLiteral("a dog barks")));
         const QString message = r.rig.Main()->statusBar()->currentMessage();
