@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "view/Icons.h"
+#include "app/LearningTools.h"
 #include "app/SplitFrame.h"
 #include "app/TabrelApp.h"
 #include "document/TabrelDoc.h"
@@ -26,7 +27,9 @@
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
 #include "settings/RecentFileList.h"
+#include "dialogs/NotebookDlg.h"
 #include "view/DicDispView.h"
+#include "view/NotebookRecording.h"
 #include "view/QtText.h"
 #include "view/TabrelView.h"
 
@@ -253,6 +256,8 @@ void CMainFrame::CreateToolBar()
         if (QWidget* button = m_wndToolBar->widgetForAction(action))
             button->installEventFilter(this);  // no tool tips
     }
+    AddLearningButtons(*m_wndToolBar, m_actions);
+    connect(&CNotebookSignals::Instance(), &CNotebookSignals::HistoryChanged, this, [this] { UpdateCommandStates(); });
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
@@ -557,6 +562,8 @@ CCommandTable CMainFrame::DeclareCommands()
     t.Add(ID_WINDOW_CASCADE, [this] { m_pMdiArea->cascadeSubWindows(); }, hasWindow);
     t.Add(ID_WINDOW_TILE_HORZ, [this] { TileHorizontally(); }, hasWindow);
     t.Add(ID_WINDOW_ARRANGE, [this] { ArrangeIcons(); }, hasWindow);
+    t.Add(ID_NOTEBOOK, [this] { ShowNotebook(*this, m_notebook); });
+    t.Add(ID_LEARNING_SETTINGS, [this] { EditLearningSettings(this); });
     return t;
 }
 

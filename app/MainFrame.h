@@ -5,6 +5,7 @@
 // application, in that order.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <map>
@@ -23,6 +24,7 @@ namespace tabrel {
 
 class CTabrelApp;
 class CSplitFrame;
+class CNotebookDlg;
 
 class CMainFrame : public QMainWindow, public ICommandTarget {
     Q_OBJECT
@@ -112,6 +114,7 @@ private:
     bool m_bMaximizeNextFrame = false;  // the last run ended with its document window maximised
     CCommandTable m_commands = DeclareCommands();
     std::uint64_t m_nStateRefreshes = 0;
+    QPointer<CNotebookDlg> m_notebook;  // the notebook window while it is open
 };
 
 }  // namespace tabrel

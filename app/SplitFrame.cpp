@@ -45,6 +45,12 @@ CSplitFrame::CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc)
     // Speaks the last pick of this window, whichever pane is active.
     m_commands.Add(res::ID_SPEAK, [this] { m_app.Speaker().Speak(m_strLastPick); },
                    [this] { return !m_strLastPick.empty(); });
+    // The window's history lives in its text pane; it steps from either pane.
+    for (const int id : {res::ID_HISTORY_BACK, res::ID_HISTORY_FORWARD}) {
+        m_commands.Add(
+            id, [this, id] { m_pTextView->RunCommand(id); },
+            [this, id] { return m_pTextView && m_pTextView->CanRun(id); });
+    }
 }
 
 CSplitFrame::~CSplitFrame()

@@ -31,6 +31,8 @@ bool HoldsDelimitedPhrase(const char* line, const char* phrase)
     return false;
 }
 
+}  // namespace
+
 // "form → base（原形）" in code page 932, both words highlighted.
 std::string BaseFormHeader(const std::string& form, const std::string& base)
 {
@@ -48,7 +50,6 @@ std::string BaseFormHeader(const std::string& form, const std::string& base)
     }
     return line;
 }
-}  // namespace
 
 // The state of one Run: the request, where its lines go, and the lines
 // gathered since the last batch.

@@ -40,6 +40,10 @@ struct LookUpBaseForm {
     std::string indexPath;  ///< index file of its initial
 };
 
+/// The result line that goes before the entries of `base` when `form` was
+/// looked up: "form → base（原形）" in code page 932, both words highlighted.
+std::string BaseFormHeader(const std::string& form, const std::string& base);
+
 /// A phrase tried when the phrase itself finds nothing ("take off" for
 /// "took off").
 struct LookUpPhraseRetry {

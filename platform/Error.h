@@ -18,6 +18,9 @@ enum class ErrorCode {
     FileOpen,        ///< a file could not be opened
     FileSave,        ///< a file could not be written
     TextTooLarge,    ///< a text did not fit in the memory the process may use
+    NotebookUnavailable,  ///< the notebook file cannot be opened, is damaged or read-only
+    NotebookNewer,        ///< the notebook file is of a newer schema
+    NotebookWrite,        ///< a look-up could not be written to the notebook
 };
 
 struct Error {

@@ -23,6 +23,8 @@ constexpr Accelerator kAccelerators[] = {
     {"F5", ID_SPEAK},
     {"F6", ID_NEXT_PANE},
     {"Shift+F6", ID_PREV_PANE},
+    {"Alt+Left", ID_HISTORY_BACK},
+    {"Alt+Right", ID_HISTORY_FORWARD},
 };
 
 constexpr int kToolBarButtons[] = {

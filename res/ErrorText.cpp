@@ -40,6 +40,12 @@ std::string ErrorText(const Error& error)
         return FormatString(IDS_ERR_FILE_SAVE, error.detail);
     case ErrorCode::TextTooLarge:
         return FormatString(IDS_ERR_TEXT_TOO_LARGE, error.detail);
+    case ErrorCode::NotebookUnavailable:
+        return FormatString(IDS_NOTEBOOK_UNAVAILABLE, error.detail);
+    case ErrorCode::NotebookNewer:
+        return FormatString(IDS_NOTEBOOK_NEWER, error.detail);
+    case ErrorCode::NotebookWrite:
+        return FormatString(IDS_NOTEBOOK_WRITE, error.detail);
     }
     return {};
 }

@@ -60,6 +60,8 @@ constexpr MenuItem kDocumentMenu[] = {
             {MenuItem::Command, ID_BK_COLOR, "背景色"},
         {MenuItem::EndPopup, 0, {}},
         {MenuItem::Command, ID_SETTINGS, "設定"},
+        {MenuItem::Command, ID_LEARNING_SETTINGS, "学習の設定"},
+        {MenuItem::Command, ID_NOTEBOOK, "単語帳"},
     {MenuItem::EndPopup, 0, {}},
     {MenuItem::Popup, 0, "おまけ"},
         {MenuItem::Command, ID_TEXT_OUTPUT, "ﾃｷｽﾄﾌｧｲﾙ出力"},

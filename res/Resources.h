@@ -17,6 +17,10 @@ enum CommandId : int {
     ID_BK_COLOR = 32772,
     ID_SETTINGS = 32773,
     ID_SPEAK = 32810,  ///< "発音": speaks the word or phrase last picked in the window (F5)
+    ID_NOTEBOOK = 32790,           ///< the notebook window
+    ID_LEARNING_SETTINGS = 32791,  ///< the learning settings dialog
+    ID_HISTORY_BACK = 32792,       ///< the window's previous result
+    ID_HISTORY_FORWARD = 32793,    ///< the window's next result
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_CLOSE = 57602,
@@ -111,6 +115,35 @@ enum StringId : int {
     IDS_CONTRACTION_LINE = 1140,  ///< result line before a contraction's word: %1 the form, %2 what it stands for
     IDS_PHRASE_LINE = 1141,       ///< result line before a phrase's entry: %1 the words as written, %2 the phrase
     IDS_PICK_NOT_FOUND = 1142,    ///< status bar: %1 the picked word, for which nothing was found
+    // The vocabulary notebook.
+    IDS_NOTEBOOK_UNAVAILABLE = 1160,  ///< status bar: the notebook file %1 cannot be used
+    IDS_NOTEBOOK_NEWER = 1161,        ///< status bar: the notebook file %1 is of a newer schema
+    IDS_NOTEBOOK_WRITE = 1162,        ///< status bar: a look-up could not be written to %1
+    IDS_NOTEBOOK_TITLE = 1163,        ///< the notebook window's title
+    IDS_NOTEBOOK_EXPORT_ANKI = 1164,  ///< its button: export for Anki
+    IDS_NOTEBOOK_EXPORT_CSV = 1165,   ///< its button: export as CSV
+    IDS_NOTEBOOK_COL_WORD = 1166,     ///< column headers, in order
+    IDS_NOTEBOOK_COL_MEANING = 1167,
+    IDS_NOTEBOOK_COL_COUNT = 1168,
+    IDS_NOTEBOOK_COL_SENTENCE = 1169,
+    IDS_NOTEBOOK_COL_TEXT = 1170,
+    IDS_NOTEBOOK_COL_DATE = 1171,
+    IDS_NOTEBOOK_FILTER = 1172,       ///< label of the filter box
+    IDS_NOTEBOOK_DELETE = 1173,       ///< button: delete the chosen words
+    IDS_NOTEBOOK_KNOWN = 1174,        ///< button: mark the chosen words known
+    IDS_NOTEBOOK_SENTENCES = 1175,    ///< button: show the chosen word's sentences
+    IDS_NOTEBOOK_ANKI_FILTER = 1176,  ///< file chooser filter of the Anki export
+    IDS_NOTEBOOK_CSV_FILTER = 1177,   ///< file chooser filter of the CSV export
+    IDS_NOTEBOOK_EXPORTED = 1178,     ///< status bar: %1 written
+    IDS_NOTEBOOK_EXPORT_FAILED = 1179,  ///< message box: %1 could not be written
+    IDS_NOTEBOOK_SENTENCES_TITLE = 1180,  ///< title of the sentences of %1
+    IDS_LEARNING_TITLE = 1181,        ///< the learning settings dialog's title
+    IDS_LEARNING_NOTEBOOK = 1182,     ///< check box: record look-ups
+    IDS_LEARNING_DICPANE = 1183,      ///< check box: double-click in the dictionary pane looks up
+    IDS_LEARNING_MARKWORDS = 1184,    ///< check box: underline words of the notebook
+    IDS_LEARNING_BASEFORMS = 1185,    ///< check box: base forms
+    IDS_HISTORY_BACK = 1186,          ///< tool tip of the back arrow
+    IDS_HISTORY_FORWARD = 1187,       ///< tool tip of the forward arrow
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

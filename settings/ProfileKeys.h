@@ -27,6 +27,12 @@ inline constexpr int kDefaultBaseForms = 1;
 inline constexpr int kDefaultLeftManual = 0;
 inline constexpr int kDefaultRightAuto = 0;
 inline constexpr int kDefaultRightManual = 1;
+inline constexpr char kNotebook[] = "Notebook";          // 0: look-ups are not recorded in the notebook
+inline constexpr char kDicPaneLookUp[] = "DicPaneLookUp";  // 0: a double-click in the dictionary pane does nothing
+inline constexpr char kMarkWords[] = "MarkWords";        // 0: words of the notebook are not underlined
+inline constexpr int kDefaultNotebook = 1;
+inline constexpr int kDefaultDicPaneLookUp = 1;
+inline constexpr int kDefaultMarkWords = 1;
 
 inline constexpr char kIndex[] = "Index";
 inline constexpr char kDir[] = "Dir";  // index directory, joined to file names as it stands

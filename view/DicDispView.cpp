@@ -1,8 +1,15 @@
 #include "view/DicDispView.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
+#include "platform/Profile.h"
 #include "res/Resources.h"
+#include "text/Cp932Text.h"
+#include "view/PaneHost.h"
+#include "view/TabrelView.h"
 
 namespace tabrel {
 
@@ -42,6 +49,48 @@ void CDicDispView::FollowDocument(CTabrelDoc& doc)
     ScrollToLine(m_nFirstLine);
     m_nPlacedAt = verticalScrollBar()->value();
     m_bFollowing = m_nPlacedAt < static_cast<long long>(m_nFirstLine) * LineHeight();
+}
+
+void CDicDispView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const bool left = event->button() == Qt::LeftButton;
+    if ((!left && event->button() != Qt::RightButton) ||
+        GetProfileInt(profile::kOption, profile::kDicPaneLookUp, profile::kDefaultDicPaneLookUp) == 0) {
+        CLinePane::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_host.SetActiveView(this);
+    // The word under the pointer, found as the text pane finds it.
+    const CExStringList& lines = Lines();
+    if (lines.IsEmpty())
+        return;
+    const QPoint doc = event->position().toPoint() + GetScrollPosition();
+    const std::size_t k = std::min(static_cast<std::size_t>(std::max(0, doc.y()) / LineHeight()), lines.GetCount() - 1);
+    const std::string_view line = lines.GetAt(k);
+    if (line.empty() || PrefixWidth(line, line.size()) < doc.x())
+        return;
+    std::size_t low = 1, high = line.size();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (PrefixWidth(line, mid) >= doc.x())
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    // The highlight's ESC bytes separate words here.
+    std::string plain(line);
+    std::replace(plain.begin(), plain.end(), '\x1b', ' ');
+    const std::string word = ExtractWord(plain, low - 1);
+    if (word.empty())
+        return;
+    // The text pane of this window runs it, with its rules for each button.
+    CTabrelView* text = parentWidget() ? parentWidget()->findChild<CTabrelView*>() : nullptr;
+    if (!text)
+        return;
+    const bool manual =
+        left ? GetProfileInt(profile::kOption, profile::kLeftAuto, profile::kDefaultLeftAuto) != 1
+             : GetProfileInt(profile::kOption, profile::kRightManual, profile::kDefaultRightManual) == 1;
+    text->LookUpWord(word, manual, LookUpOrigin::Dictionary);
 }
 
 }  // namespace tabrel

@@ -19,6 +19,9 @@ protected:
     std::size_t HiddenTailBytes() const override { return 2; }
     const char* PaneFontPrefix() const override { return profile::kDicPanePrefix; }
     void FollowDocument(CTabrelDoc& doc) override;
+    /// Looks the word under the pointer up, as the text pane does, unless
+    /// the profile's "Option"/"DicPaneLookUp" is 0.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     std::uint64_t m_nLookUpSerial;    // the last look-up this pane has seen start

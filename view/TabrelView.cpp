@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "document/LookUpTrigger.h"
+#include "document/NotebookRecord.h"
 #include "document/PickLogic.h"
 #include "document/PickPlanner.h"
 #include "document/SaveTarget.h"
@@ -18,7 +19,9 @@
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
 #include "settings/ReadingPositions.h"
+#include "view/DicDispView.h"
 #include "view/IPaneDialogs.h"
+#include "view/NotebookRecording.h"
 #include "view/PaneHost.h"
 #include "view/QtText.h"
 
@@ -37,6 +40,10 @@ CTabrelView::CTabrelView(CTabrelDoc& doc, IPaneHost& host, QWidget* parent) : CL
     const auto hasText = [this] { return !Lines().IsEmpty(); };
     m_commands.Add(res::ID_EDIT_FIND, [this] { OnEditFind(); }, hasText);
     m_commands.Add(res::ID_EDIT_REPEAT, [this] { OnEditRepeat(); }, hasText);
+    // A word recorded or changed in the notebook is marked at once.
+    connect(&CNotebookSignals::Instance(), &CNotebookSignals::Changed, this, [this] { viewport()->update(); });
+    m_commands.Add(res::ID_HISTORY_BACK, [this] { HistoryBack(); }, [this] { return m_history.CanGoBack(); });
+    m_commands.Add(res::ID_HISTORY_FORWARD, [this] { HistoryForward(); }, [this] { return m_history.CanGoForward(); });
 }
 
 void CTabrelView::OnUpdate(CTabrelDoc& doc)
@@ -211,6 +218,7 @@ void CTabrelView::paintEvent(QPaintEvent* event)
             painter.fillRect(QRect(mark.left(), mark.bottom() - 1, mark.width(), 2), QColor(230, 120, 0));
         }
     }
+    PaintWordMarks();
     const QRect rect = FindMatchRect();
     if (rect.isEmpty())
         return;
@@ -223,6 +231,32 @@ void CTabrelView::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::HighlightedText));
     painter.drawText(rect.left(), rect.top() + QFontMetrics(GetPaneFont()).ascent(),
                      FromCp932(line.substr(m_findMatch->begin, m_findMatch->end - m_findMatch->begin)));
+}
+
+void CTabrelView::PaintWordMarks()
+{
+    if (GetProfileInt(profile::kOption, profile::kMarkWords, profile::kDefaultMarkWords) == 0)
+        return;
+    CNotebookRecorder& notebook = CNotebookRecorder::Instance();
+    const auto& marks = notebook.WordsToMark();
+    if (marks.empty())
+        return;
+    const bool baseForms = GetProfileInt(profile::kOption, profile::kBaseForms, profile::kDefaultBaseForms) != 0;
+    const CExStringList& lines = Lines();
+    const int h = LineHeight();
+    const QPoint origin = GetScrollPosition();
+    const QFontMetrics fm(GetPaneFont());
+    QPainter painter(viewport());
+    // Below the characters, so the highlight and the text stay as they are.
+    painter.setPen(QPen(kWordMarkColor, 1));
+    const int first = origin.y() / h;
+    const int count = viewport()->height() / h + 2;
+    for (int k = first; k < first + count && k >= 0 && static_cast<std::size_t>(k) < lines.GetCount(); ++k) {
+        const std::string_view line = lines.GetAt(static_cast<std::size_t>(k));
+        const int y = k * h + 1 - origin.y() + fm.ascent() + std::max(1, fm.descent() / 2);
+        for (const auto& [start, end] : m_markedWords.Find(line, marks, notebook.Generation(), baseForms))
+            painter.drawLine(PrefixWidth(line, start) - origin.x(), y, PrefixWidth(line, end) - origin.x() - 1, y);
+    }
 }
 
 std::optional<CTabrelView::Hit> CTabrelView::HitTest(QPoint point) const
@@ -324,7 +358,9 @@ void FinishPick(CTabrelDoc& doc, const LookUpStatus& status, const std::string& 
 
 // Runs the plan's look-up on a worker thread; its lines come back through
 // this thread's event queue, so the panes fill while the window stays live.
-void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
+// Once the result is shown, the pick is recorded in the notebook.
+void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual, CTabrelView* view, PickDescription pick = {},
+           bool record = true)
 {
     doc.SetIndexIni(plan.indexIni);
     if (!plan.request)
@@ -334,9 +370,18 @@ void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
     const auto post = [](std::function<void()> fn) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
     };
-    CTabrelDoc::LookUpDone done = Finish;
-    if (!plan.picked.empty())
-        done = [picked = plan.picked](CTabrelDoc& d, const LookUpStatus& status) { FinishPick(d, status, picked); };
+    DescribePlan(pick, *plan.request);
+    const auto done = [pick = std::move(pick), record, picked = plan.picked, window = QPointer<CTabrelView>(view)](
+                          CTabrelDoc& d, const LookUpStatus& status) {
+        if (picked.empty())
+            Finish(d, status);
+        else
+            FinishPick(d, status, picked);
+        if (window && status.outcome == LookUpOutcome::Done)
+            window->RememberResults();
+        if (record && status.outcome == LookUpOutcome::Done)
+            RecordAfterPaint(pick, d);
+    };
     if (!doc.StartLookUp(*plan.request, post, done))
         doc.GetUi().Beep();  // a look-up from another window of this document runs
 }
@@ -357,7 +402,7 @@ void CTabrelView::AutoLookUp(QPoint point)
         m_pickMark = PickMark{plan.markLine, plan.markStart, plan.markEndLine, plan.markEnd};
         viewport()->update();
     }
-    Start(GetDocument(), plan, false);
+    Start(GetDocument(), plan, false, this, PickInText(hit->lineIndex, hit->line, hit->index, plan.picked));
     m_host.OnPicked(plan.picked);
 }
 
@@ -380,8 +425,86 @@ void CTabrelView::ManualLookUp(QPoint point)
         doc.GetUi().Beep();  // another window of this document started one while the dialog was open
         return;
     }
-    Start(doc, PlanManualLookUp(text, GetProfileString(profile::kIndex, profile::kDir, "")), true);
+    Start(doc, PlanManualLookUp(text, GetProfileString(profile::kIndex, profile::kDir, "")), true, this,
+          PickInText(hit->lineIndex, hit->line, hit->index, ExtractWord(hit->line, hit->index)));
     m_host.OnPicked(text);
+}
+
+void CTabrelView::LookUpWord(const std::string& word, bool manual, std::optional<LookUpOrigin> origin)
+{
+    if (word.empty() || IsPicking())
+        return;
+    CTabrelDoc& doc = GetDocument();
+    std::string text = word;
+    if (manual) {
+        const std::shared_ptr<CTabrelDoc> keepDoc = doc.weak_from_this().lock();  // across the modal dialog
+        const QPointer<CTabrelView> self(this);
+        const std::optional<QString> confirmed = m_host.Dialogs().AskManualWord(FromCp932(word), doc.GetUi());
+        if (!confirmed || !self)
+            return;
+        text = ToCp932(*confirmed);
+        if (text.empty() || doc.IsBusy())
+            return;
+    }
+    PickDescription pick;
+    pick.written = word;
+    pick.origin = origin.value_or(LookUpOrigin::Text);
+    const std::string dir = GetProfileString(profile::kIndex, profile::kDir, "");
+    Start(doc, manual ? PlanManualLookUp(text, dir) : PlanAutoLookUp(text, dir), manual, this, std::move(pick),
+          origin.has_value());
+}
+
+namespace {
+CDicDispView* DicPaneBeside(QWidget* pane)
+{
+    return pane->parentWidget() ? pane->parentWidget()->findChild<CDicDispView*>() : nullptr;
+}
+}  // namespace
+
+void CTabrelView::RememberResults()
+{
+    HistoryEntry entry;
+    for (std::string_view line : GetDocument().GetResultList())
+        entry.lines.emplace_back(line);
+    m_history.Add(std::move(entry));
+    emit CNotebookSignals::Instance().HistoryChanged();
+}
+
+void CTabrelView::ShowHistoryEntry(const HistoryEntry& entry)
+{
+    CTabrelDoc& doc = GetDocument();
+    doc.ClearResultLines();
+    for (const std::string& line : entry.lines)
+        doc.AppendResultLine(line);
+    doc.UpdateAllViews();
+    if (CDicDispView* dic = DicPaneBeside(this)) {
+        dic->horizontalScrollBar()->setValue(entry.scrollX);
+        dic->verticalScrollBar()->setValue(entry.scrollY);
+    }
+}
+
+bool CTabrelView::HistoryBack()
+{
+    if (IsPicking())
+        return false;
+    CDicDispView* dic = DicPaneBeside(this);
+    const HistoryEntry* entry = m_history.GoBack(dic ? dic->horizontalScrollBar()->value() : 0,
+                                                 dic ? dic->verticalScrollBar()->value() : 0);
+    if (entry)
+        ShowHistoryEntry(*entry);
+    return entry != nullptr;
+}
+
+bool CTabrelView::HistoryForward()
+{
+    if (IsPicking())
+        return false;
+    CDicDispView* dic = DicPaneBeside(this);
+    const HistoryEntry* entry = m_history.GoForward(dic ? dic->horizontalScrollBar()->value() : 0,
+                                                    dic ? dic->verticalScrollBar()->value() : 0);
+    if (entry)
+        ShowHistoryEntry(*entry);
+    return entry != nullptr;
 }
 
 }  // namespace tabrel

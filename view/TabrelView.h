@@ -6,6 +6,7 @@
 // from its first line, fully left. Find (Ctrl+F, F3 for the next) brings an
 // occurrence of a text into view and marks it.
 
+#include <QColor>
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "document/LookUpHistory.h"
+#include "document/MarkedWords.h"
 #include "document/TextFind.h"
+#include "notebook/NotebookStore.h"
 #include "view/LinePane.h"
 
 namespace tabrel {
@@ -36,6 +40,25 @@ public:
     /// True while a look-up of this pane's document runs: a double-click
     /// is then ignored.
     bool IsPicking() const;
+
+    /// Looks `word` (code page 932, as written) up for this window, at once
+    /// or through the manual word dialog, as from the text pane. With
+    /// `origin` the look-up is recorded in the notebook as coming from
+    /// there, without the book's sentence; without it, not recorded (a word
+    /// of the notebook looked up again).
+    void LookUpWord(const std::string& word, bool manual, std::optional<LookUpOrigin> origin);
+
+    /// Keeps the document's results, as a look-up of this window left
+    /// them, as the newest entry of the window's history.
+    void RememberResults();
+    /// Shows the previous (next) result of the history, with the
+    /// dictionary pane where it was left; false when there is none.
+    bool HistoryBack();
+    bool HistoryForward();
+    const CLookUpHistory& History() const { return m_history; }
+    /// The colour of the line under a word of the notebook.
+    static constexpr QRgb kWordMarkColorRgb = 0xFF1E90FF;
+    static inline const QColor kWordMarkColor = QColor::fromRgb(kWordMarkColorRgb);
 
     /// The document changed; a new text first has the old one's reading
     /// position kept (SaveReadingPosition) while the pane still shows it.
@@ -84,6 +107,13 @@ protected:
     void ManualLookUp(QPoint point);
 
 private:
+    // Puts `entry` into the document's results and the dictionary pane's scroll position.
+    void ShowHistoryEntry(const HistoryEntry& entry);
+    CLookUpHistory m_history;
+    // Underlines the words of the notebook on the visible lines.
+    void PaintWordMarks();
+    CMarkedWords m_markedWords;
+
     // Runs `pick` with the picking flag set; a double-click meanwhile is ignored.
     template <typename Pick>
     void Picking(Pick pick);

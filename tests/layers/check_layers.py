@@ -8,7 +8,7 @@ import re
 import sys
 
 # Bottom first. Core folders (no Qt) come before the Qt front end.
-LAYERS = ["platform", "res", "text", "index", "books", "settings", "document", "view", "dialogs", "app"]
+LAYERS = ["platform", "res", "text", "index", "books", "settings", "notebook", "document", "view", "dialogs", "app"]
 QT_FREE = set(LAYERS[: LAYERS.index("document") + 1])
 # Programs over the libraries: the highest layer each may use.
 PROGRAMS = {"tools": "document", "fuzz": "document"}

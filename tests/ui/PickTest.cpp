@@ -525,7 +525,8 @@ private slots:
         QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});
         QVERIFY(frame->GetDicView()->GetTotalExtent().height() >= h);
 
-        // The dictionary pane takes no double-click of its own.
+        // With "DicPaneLookUp" 0, the dictionary pane takes no double-click of its own.
+        WriteProfileString("Option", "DicPaneLookUp", "0");
         QTest::mouseDClick(frame->GetDicView()->viewport(), Qt::LeftButton, {}, QPoint(5, h / 2));
         QCOMPARE(doc.GetResultList().GetCount(), std::size_t{1});
 

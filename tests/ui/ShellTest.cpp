@@ -144,7 +144,7 @@ private slots:
             "  -", "  終了(&X)",
             "[編集(&E)]", "  アンドゥ(&U)\tCtrl+Z", "  -", "  切り取り(&T)\tCtrl+X", "  コピー(&C)\tCtrl+C",
             "  貼り付け(&P)\tCtrl+V", "  -", "  検索(&F)...\tCtrl+F",
-            "[ｵﾌﾟｼｮﾝ]", "  ﾌｫﾝﾄ", "  [色指定]", "    文字色", "    背景色", "  設定",
+            "[ｵﾌﾟｼｮﾝ]", "  ﾌｫﾝﾄ", "  [色指定]", "    文字色", "    背景色", "  設定", "  学習の設定", "  単語帳",
             "[おまけ]", "  ﾃｷｽﾄﾌｧｲﾙ出力", "  短文翻訳支援",
             "[表示(&V)]", "  ツールバー(&T)", "  ステータス バー(&S)",
             "[ｳｨﾝﾄﾞｳ(&W)]", "  新しいウィンドウを開く(&N)", "  重ねて表示(&C)", "  並べて表示(&T)", "  アイコンの整列(&A)",
@@ -271,7 +271,8 @@ private slots:
     {
         AppRig rig;
         QToolBar* toolBar = rig.Main()->GetToolBar();
-        QCOMPARE(toolBar->actions().size(), 12);
+        // The table's buttons, then a separator, the history arrows and the notebook.
+        QCOMPARE(toolBar->actions().size(), 16);
         QVERIFY(!toolBar->isMovable());
         QVERIFY(!toolBar->isFloatable());
         QVERIFY(rig.Main()->GetAction(ID_VIEW_TOOLBAR)->isChecked());
