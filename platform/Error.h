@@ -18,6 +18,10 @@ enum class ErrorCode {
     FileOpen,        ///< a file could not be opened
     FileSave,        ///< a file could not be written
     TextTooLarge,    ///< a text did not fit in the memory the process may use
+    BookEncrypted,   ///< a book encrypted for a reading system of its seller
+    BookDamaged,     ///< a book's archive is damaged
+    BookNoPackage,   ///< a book without the package document that lists its chapters
+    BookTooLarge,    ///< a book with an entry that expands beyond the limits
 };
 
 struct Error {

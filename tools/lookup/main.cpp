@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "books/ReaderText.h"
 #include "document/LookUpEngine.h"
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
@@ -33,6 +35,7 @@ constexpr int kExitError = 2;
 
 const char kUsage[] =
     "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--exact] [--raw] [--] TEXT\n"
+    "       tabrel-lookup --show-text FILE\n"
     "\n"
     "Looks TEXT up in the dictionary index as a double-click in the reader does,\n"
     "and prints the dictionary lines found.\n"
@@ -63,6 +66,12 @@ const char kUsage[] =
     "                   bytes removed, highlighted stretches in reverse video when\n"
     "                   standard output is a terminal.\n"
     "  --               ends the options, so TEXT may begin with '-'.\n"
+    "  --show-text FILE print the lines the reader shows for FILE (a text in any\n"
+    "                   encoding it reads, an EPUB book, an HTML file) in UTF-8,\n"
+    "                   after a first line \"# \" and the title: the book's own\n"
+    "                   title, or the file's name. Exit status 2 when FILE cannot\n"
+    "                   be opened or the book is refused (the reason on standard\n"
+    "                   error).\n"
     "  --help           shows this text.\n"
     "\n"
     "Messages the reader would show in a message box go to standard error.\n"
@@ -74,6 +83,34 @@ class TerminalUi : public CNullUiServices {
 public:
     void MessageBox(std::string_view text) override { std::cerr << text << '\n'; }
 };
+
+// --show-text: the title and the lines of `path` as the reader shows them.
+int ShowText(const std::string& path)
+{
+    ReaderText text = ReadForReader(path);
+    if (!text.opened) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText({ErrorCode::FileOpen, path}) << '\n';
+        return kExitError;
+    }
+    if (text.error && text.lines.empty()) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText(text.error) << '\n';
+        return kExitError;
+    }
+    const std::string title =
+        text.title.empty() ? std::filesystem::path(path).filename().string() : text.title;
+    std::string out = "# " + title + "\n";
+    for (const std::string& line : text.lines) {
+        out += Cp932ToUtf8(line);
+        out += '\n';
+    }
+    std::cout << out;
+    std::cout.flush();
+    if (text.error) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText(text.error) << '\n';  // the lines so far were shown
+        return kExitError;
+    }
+    return kExitFound;
+}
 
 int UsageError(const std::string& what)
 {
@@ -132,6 +169,10 @@ int main(int argc, char** argv)
             baseForms = BaseForms::Off;
         } else if (arg == "--raw") {
             raw = true;
+        } else if (arg == "--show-text") {
+            if (++i >= argc)
+                return UsageError("--show-text needs a file");
+            return ShowText(argv[i]);
         } else if (arg == "--index-dir") {
             if (++i >= argc)
                 return UsageError("--index-dir needs a directory");
