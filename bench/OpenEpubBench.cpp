@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,9 +52,10 @@ std::string Chapter(int number, std::mt19937& random, std::size_t bytes)
             html += i % 17 == 16 ? ",&nbsp;" : (i % 29 == 28 ? "&mdash;" : " ");
         }
         html += "end.";
-        if (random() % 8 == 0)
-            html += "<a epub:type=\"noteref\" href=\"#n" + std::to_string(++note) + "\"><sup>" +
-                    std::to_string(note) + "</sup></a>";
+        if (random() % 8 == 0) {
+            const std::string n = std::to_string(++note);
+            html += "<a epub:type=\"noteref\" href=\"#n" + n + "\"><sup>" + n + "</sup></a>";
+        }
         html += "</p>\n";
     }
     for (int n = 1; n <= note; ++n)
@@ -64,8 +66,8 @@ std::string Chapter(int number, std::mt19937& random, std::size_t bytes)
 
 std::string Book(double megabytes)
 {
-    // About three bytes of chapter text make one byte of archive.
-    const std::size_t textBytes = static_cast<std::size_t>(megabytes * 3.1 * 1024 * 1024);
+    // About two bytes of chapter text make one byte of archive.
+    const std::size_t textBytes = static_cast<std::size_t>(megabytes * 2.05 * 1024 * 1024);
     constexpr std::size_t kChapterBytes = 256 * 1024;
     std::mt19937 random(1);
     std::vector<ZipEntryToWrite> entries = {
@@ -105,12 +107,16 @@ int main(int argc, char** argv)
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     CNullUiServices ui;
-    std::vector<double> times;
+    // Wall time, and the processor time of this process: on a busy machine
+    // the second tells what the work itself costs.
+    std::vector<double> times, cpuTimes;
     std::size_t lines = 0;
     for (int run = 0; run < 5; ++run) {
         CTabrelDoc doc(ui);
         const Clock::time_point start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         const TextLoadOutcome outcome = doc.LoadTextFile(path.string());
+        cpuTimes.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         lines = doc.GetTextList().GetCount();
         if (outcome != TextLoadOutcome::Read) {
@@ -121,7 +127,10 @@ int main(int argc, char** argv)
     }
     fs::remove(path);
     std::sort(times.begin(), times.end());
-    std::printf("EPUB of %.2f MB, %zu lines: opened in %.0f ms (median of 5; best %.0f ms, worst %.0f ms)\n",
-                static_cast<double>(bytes.size()) / (1024.0 * 1024.0), lines, times[2], times[0], times[4]);
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("EPUB of %.2f MB, %zu lines: opened in %.0f ms (median of 5; best %.0f ms, worst %.0f ms), "
+                "processor time %.0f ms (median)\n",
+                static_cast<double>(bytes.size()) / (1024.0 * 1024.0), lines, times[2], times[0], times[4],
+                cpuTimes[2]);
     return 0;
 }
