@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "books/QuietXml.h"
+
 namespace tabrel {
 
 namespace {
@@ -22,6 +24,7 @@ XmlDoc ParseXml(const std::string& bytes)
 {
     if (bytes.size() > INT_MAX)
         return nullptr;
+    const CQuietXml quiet;
     return XmlDoc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                 XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }

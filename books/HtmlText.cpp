@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "books/QuietXml.h"
 #include "platform/Utf8Text.h"
 
 namespace tabrel {
@@ -287,6 +288,7 @@ BookText HtmlToText(std::string_view html)
     if (html.empty() || html.size() > INT_MAX)
         return book;
     const std::string encoding = DeclaredHtmlEncoding(html);
+    const CQuietXml quiet;
     std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(
         html.data(), static_cast<int>(html.size()), nullptr, encoding.c_str(),
         HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
