@@ -132,6 +132,11 @@ public:
     /// cleared. GetTextEncoding() then tells what the text was read as. A
     /// read error part-way is shown in a message box and the lines read so
     /// far stay. The caller calls UpdateAllViews().
+    /// An EPUB or HTML file (BookKindOf its path) is read whole as a book
+    /// (ReadBookForReader), `encoding` unused: its lines replace the text,
+    /// its own title becomes GetTitle() and the status bar says it was
+    /// converted; a book that cannot be read is refused in a message box
+    /// with nothing changed (Refused).
     TextLoadOutcome LoadTextFile(const std::string& path, TextEncoding encoding = TextEncoding::Automatic);
 
     /// The Copy command: runs the clipboard transfer dialog through `runner`

@@ -25,11 +25,11 @@ using Lines = std::vector<std::string>;
 // A book of four chapters: a cover outside the reading order listed first,
 // a chapter with entities and no DOCTYPE, one in a folder with a space in
 // its name holding footnotes, and one declared Shift_JIS.
-EpubSpec NovelSpec()
+EpubPlan NovelPlan()
 {
-    EpubSpec spec;
-    spec.title = "Pride &amp;\n  Prejudice";
-    spec.chapters = {
+    EpubPlan plan;
+    plan.title = "Pride &amp;\n  Prejudice";
+    plan.chapters = {
         {"OEBPS/cover.xhtml", "cover.xhtml", Xhtml("<p>Cover</p>"), false},
         {"OEBPS/text/one.xhtml", "text/one.xhtml",
          "<html><head><title>One</title></head><body><h1>Chapter 1</h1>"
@@ -42,7 +42,7 @@ EpubSpec NovelSpec()
         {"OEBPS/three.xhtml", "three.xhtml",
          "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<html><body><p>Tokyo \x93\x8C\x8B\x9E</p></body></html>"},
     };
-    return spec;
+    return plan;
 }
 
 const Lines kNovelLines = {
@@ -54,7 +54,7 @@ const Lines kNovelLines = {
 
 TEST(EpubBook, ReadsTheChaptersInSpineOrderWithTheTitle)
 {
-    const BookResult result = ReadEpub(MakeEpub(NovelSpec()));
+    const BookResult result = ReadEpub(MakeEpub(NovelPlan()));
     ASSERT_EQ(result.status, BookStatus::Ok);
     EXPECT_EQ(result.book.title, "Pride & Prejudice");
     EXPECT_EQ(result.book.lines, kNovelLines);
@@ -64,14 +64,14 @@ TEST(EpubBook, RefusesWhatCannotBeReadWhole)
 {
     const std::string chapter = Xhtml("<p>Text.</p>");
     const auto book = [&](auto change) {
-        EpubSpec spec;
-        spec.chapters = {{"OEBPS/a.xhtml", "a.xhtml", chapter}};
-        change(spec);
-        return MakeEpub(spec);
+        EpubPlan plan;
+        plan.chapters = {{"OEBPS/a.xhtml", "a.xhtml", chapter}};
+        change(plan);
+        return MakeEpub(plan);
     };
-    const std::string plain = book([](EpubSpec&) {});
+    const std::string plain = book([](EpubPlan&) {});
     // A chapter that expands a thousandfold, and one past a size limit.
-    const std::string bomb = book([](EpubSpec& s) { s.chapters[0].content = Xhtml(std::string(4 << 20, ' ')); });
+    const std::string bomb = book([](EpubPlan& s) { s.chapters[0].content = Xhtml(std::string(4 << 20, ' ')); });
     ZipLimits small;
     small.maxEntryBytes = chapter.size() - 1;
 
@@ -92,21 +92,21 @@ TEST(EpubBook, RefusesWhatCannotBeReadWhole)
         BookStatus status;
     } cases[] = {
         {"plain", plain, {}, BookStatus::Ok},
-        {"encrypted", book([](EpubSpec& s) {
+        {"encrypted", book([](EpubPlan& s) {
              s.encryptionXml = EncryptionXml("OEBPS/a.xhtml", "http://www.w3.org/2001/04/xmlenc#aes128-cbc");
          }),
          {}, BookStatus::Encrypted},
-        {"fonts obfuscated only", book([](EpubSpec& s) {
+        {"fonts obfuscated only", book([](EpubPlan& s) {
              s.encryptionXml = EncryptionXml("OEBPS/font.otf", "http://www.idpf.org/2008/embedding");
          }),
          {}, BookStatus::Ok},
-        {"encryption.xml unreadable", book([](EpubSpec& s) { s.encryptionXml = "<<<"; }), {}, BookStatus::Encrypted},
+        {"encryption.xml unreadable", book([](EpubPlan& s) { s.encryptionXml = "<<<"; }), {}, BookStatus::Encrypted},
         {"truncated", plain.substr(0, plain.size() / 2), {}, BookStatus::Damaged},
         {"last bytes cut", plain.substr(0, plain.size() - 5), {}, BookStatus::Damaged},
         {"not a zip", "hello", {}, BookStatus::Damaged},
         {"empty", "", {}, BookStatus::Damaged},
-        {"no package document", book([](EpubSpec& s) { s.withPackage = false; }), {}, BookStatus::NoPackage},
-        {"no container", book([](EpubSpec& s) { s.withContainer = false; }), {}, BookStatus::NoPackage},
+        {"no package document", book([](EpubPlan& s) { s.withPackage = false; }), {}, BookStatus::NoPackage},
+        {"no container", book([](EpubPlan& s) { s.withContainer = false; }), {}, BookStatus::NoPackage},
         {"ratio bomb", bomb, {}, BookStatus::TooLarge},
         {"entry past the size limit", plain, small, BookStatus::TooLarge},
         {"sizes that lie", lying, {}, BookStatus::Damaged},
@@ -178,7 +178,7 @@ TEST(HtmlText, TurnsTheBodyIntoLines)
 TEST(ReaderText, BooksBecomeCodePage932LinesAsTheReaderShowsThem)
 {
     TempDir dir;
-    const std::string epub = dir.Write("novel.EPUB", MakeEpub(NovelSpec()));
+    const std::string epub = dir.Write("novel.EPUB", MakeEpub(NovelPlan()));
     const ReaderText book = ReadForReader(epub);
     EXPECT_TRUE(book.opened);
     EXPECT_EQ(book.kind, BookKind::Epub);
@@ -247,7 +247,7 @@ TEST(TabrelDocBook, OpensABookWithItsTitleAndRefusesOneWithoutChangingAnything)
     TempDir dir;
     RecordingUi ui;
     CTabrelDoc doc(ui);
-    const std::string epub = dir.Write("novel.epub", MakeEpub(NovelSpec()));
+    const std::string epub = dir.Write("novel.epub", MakeEpub(NovelPlan()));
     ASSERT_EQ(doc.LoadTextFile(epub), TextLoadOutcome::Read);
     EXPECT_EQ(doc.GetTitle(), "Pride & Prejudice");
     EXPECT_EQ(doc.GetBookTitle(), "Pride & Prejudice");
@@ -258,7 +258,7 @@ TEST(TabrelDocBook, OpensABookWithItsTitleAndRefusesOneWithoutChangingAnything)
     const std::uint64_t serial = doc.GetTextSerial();
 
     // An encrypted book is refused: the message says so and the book read stays.
-    EpubSpec locked = NovelSpec();
+    EpubPlan locked = NovelPlan();
     locked.encryptionXml = EncryptionXml("OEBPS/three.xhtml", "http://www.w3.org/2001/04/xmlenc#aes256-cbc");
     const std::string refused = dir.Write("locked.epub", MakeEpub(locked));
     EXPECT_EQ(doc.LoadTextFile(refused), TextLoadOutcome::Refused);

@@ -25,36 +25,36 @@ std::string EncryptionXml(std::string_view path, std::string_view algorithm)
            std::string(path) + "\"/></enc:CipherData></enc:EncryptedData>\n</encryption>\n";
 }
 
-std::string MakeEpub(const EpubSpec& spec)
+std::string MakeEpub(const EpubPlan& plan)
 {
     std::vector<ZipEntryToWrite> entries;
     entries.push_back({"mimetype", "application/epub+zip", false});
-    if (spec.withContainer) {
+    if (plan.withContainer) {
         entries.push_back({"META-INF/container.xml",
                            "<?xml version=\"1.0\"?>\n"
                            "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
                            "<rootfiles><rootfile full-path=\"" +
-                               spec.packagePath +
+                               plan.packagePath +
                                "\" media-type=\"application/oebps-package+xml\"/></rootfiles>\n</container>\n"});
     }
-    if (!spec.encryptionXml.empty())
-        entries.push_back({"META-INF/encryption.xml", spec.encryptionXml});
+    if (!plan.encryptionXml.empty())
+        entries.push_back({"META-INF/encryption.xml", plan.encryptionXml});
     std::string manifest, spine;
-    for (std::size_t i = 0; i < spec.chapters.size(); ++i) {
-        const EpubChapter& c = spec.chapters[i];
+    for (std::size_t i = 0; i < plan.chapters.size(); ++i) {
+        const EpubChapter& c = plan.chapters[i];
         const std::string id = "c" + std::to_string(i);
         manifest += "<item id=\"" + id + "\" href=\"" + c.href + "\" media-type=\"" + c.mediaType + "\"/>\n";
         spine += "<itemref idref=\"" + id + "\"" + (c.linear ? "" : " linear=\"no\"") + "/>\n";
     }
-    for (auto c = spec.chapters.rbegin(); c != spec.chapters.rend(); ++c)
+    for (auto c = plan.chapters.rbegin(); c != plan.chapters.rend(); ++c)
         entries.push_back({c->path, c->content});
-    if (spec.withPackage) {
-        entries.push_back({spec.packagePath,
+    if (plan.withPackage) {
+        entries.push_back({plan.packagePath,
                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"id\">\n"
                            "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
                            "<dc:identifier id=\"id\">generated</dc:identifier>\n<dc:title>" +
-                               spec.title + "</dc:title>\n<dc:language>en</dc:language>\n</metadata>\n<manifest>\n" +
+                               plan.title + "</dc:title>\n<dc:language>en</dc:language>\n</metadata>\n<manifest>\n" +
                                manifest + "</manifest>\n<spine>\n" + spine + "</spine>\n</package>\n"});
     }
     std::optional<std::string> zip = WriteZip(entries);

@@ -17,7 +17,7 @@ struct EpubChapter {
     std::string mediaType = "application/xhtml+xml";
 };
 
-struct EpubSpec {
+struct EpubPlan {
     std::string title = "A Generated Book";
     std::string packagePath = "OEBPS/content.opf";
     std::vector<EpubChapter> chapters;
@@ -29,7 +29,7 @@ struct EpubSpec {
 /// The bytes of the book: mimetype stored first, then the container, the
 /// chapters in the reverse of their spine order (so the zip order is never
 /// the reading order), then the package document.
-std::string MakeEpub(const EpubSpec& spec);
+std::string MakeEpub(const EpubPlan& plan);
 
 /// An XHTML chapter without a DOCTYPE: `body` inside body, `head` inside head.
 std::string Xhtml(std::string_view body, std::string_view head = {});

@@ -169,12 +169,12 @@ TEST(LookupTool, ShowTextPrintsWhatTheReaderShows)
 {
     ScopedProfile profile;
     TempDir dir;
-    EpubSpec spec;
-    spec.title = "Emma";
-    spec.chapters = {{"OEBPS/b.xhtml", "b.xhtml", Xhtml("<h1>Chapter 2</h1><p>Emma&nbsp;Woodhouse&mdash;handsome.</p>")},
+    EpubPlan plan;
+    plan.title = "Emma";
+    plan.chapters = {{"OEBPS/b.xhtml", "b.xhtml", Xhtml("<h1>Chapter 2</h1><p>Emma&nbsp;Woodhouse&mdash;handsome.</p>")},
                      {"OEBPS/a.xhtml", "a.xhtml", Xhtml("<h1>Chapter 1</h1><p>clever, and rich</p>")}};
-    const std::string epub = dir.Write("emma.epub", MakeEpub(spec));
-    EpubSpec locked = spec;
+    const std::string epub = dir.Write("emma.epub", MakeEpub(plan));
+    EpubPlan locked = plan;
     locked.encryptionXml = EncryptionXml("OEBPS/a.xhtml", "http://www.w3.org/2001/04/xmlenc#aes128-cbc");
 
     struct Case {
