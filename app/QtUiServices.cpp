@@ -55,7 +55,9 @@ std::optional<FileToOpen> CQtUiServices::ChooseFileToOpen(std::string_view filte
     const QStringList parts = FromUtf8(filter).split(QLatin1Char('|'));
     QStringList nameFilters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString pattern = parts[i + 1] == QStringLiteral("*.*") ? QStringLiteral("*") : parts[i + 1];
+        // Several patterns are "*.html;*.htm" as stored, and space-separated for Qt.
+        QString pattern = parts[i + 1] == QStringLiteral("*.*") ? QStringLiteral("*") : parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
         nameFilters << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
 

@@ -152,9 +152,11 @@ CSplitFrame* CTabrelApp::OpenDocumentFile(const std::string& path, TextEncoding 
 {
     // Listed while the text loads, so that an exit meanwhile waits for it.
     auto doc = NewDocument();
-    if (doc->LoadTextFile(path, encoding) == TextLoadOutcome::CannotOpen) {
+    const TextLoadOutcome outcome = doc->LoadTextFile(path, encoding);
+    if (outcome == TextLoadOutcome::CannotOpen || outcome == TextLoadOutcome::Refused) {
         m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
-        m_ui.MessageBox(res::ErrorText({ErrorCode::FileOpen, path}));
+        if (outcome == TextLoadOutcome::CannotOpen)
+            m_ui.MessageBox(res::ErrorText({ErrorCode::FileOpen, path}));  // a refused book said why already
         return nullptr;
     }
     m_recentFiles.Add(path);

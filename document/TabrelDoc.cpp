@@ -11,6 +11,7 @@
 #include "document/EditCopy.h"
 #include "document/PostingLookAhead.h"
 #include "books/EncodingDetector.h"
+#include "books/ReaderText.h"
 #include "books/Windows1252Text.h"
 #include "text/CharClass.h"
 #include "index/IndexFiles.h"
@@ -149,6 +150,8 @@ bool CTabrelDoc::SaveText(const std::string& path) const
 
 std::string CTabrelDoc::GetTitle() const
 {
+    if (!m_strBookTitle.empty())
+        return m_strBookTitle;
     if (m_strTextPath.empty())
         return m_strTitle;
     return std::filesystem::path(m_strTextPath).filename().string();
@@ -212,7 +215,8 @@ int CTabrelDoc::OpenTextFile()
     const std::optional<FileToOpen> chosen = ChooseTextFile(m_ui);
     if (!chosen)
         return 1;
-    return LoadTextFile(chosen->path, chosen->encoding) == TextLoadOutcome::CannotOpen ? 0 : 1;
+    const TextLoadOutcome outcome = LoadTextFile(chosen->path, chosen->encoding);
+    return outcome == TextLoadOutcome::CannotOpen || outcome == TextLoadOutcome::Refused ? 0 : 1;
 }
 
 TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding encoding)
@@ -222,6 +226,8 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
         m_ui.Beep();  // a load into this document is already running
         return TextLoadOutcome::Busy;
     }
+    if (BookKindOf(path) != BookKind::Text)
+        return LoadBookFile(path);
     CTextFile file;
     if (!file.Open(path))
         return TextLoadOutcome::CannotOpen;
@@ -229,6 +235,7 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     m_bLoadingText = true;
     m_TextList.Clear();
     m_strTextPath = path;
+    m_strBookTitle.clear();
     ++m_nTextSerial;
     Error error;
     try {

@@ -44,6 +44,7 @@ enum class TextLoadOutcome {
     Read,        ///< the file was read (a read error part-way was reported and the lines so far kept)
     CannotOpen,  ///< the file cannot be opened: nothing changed
     Busy,        ///< a load into this document was running: refused with a beep
+    Refused,     ///< a book that cannot be read: said in a message box, nothing changed
 };
 
 /// Lets the user choose a text file with the Open command's filter, and
@@ -86,6 +87,9 @@ public:
     const std::string& GetTextPath() const { return m_strTextPath; }
     /// The encoding the text lines were last read in (Cp932 before any load).
     TextEncoding GetTextEncoding() const { return m_textEncoding; }
+    /// The title the book being read gives itself (UTF-8), which GetTitle()
+    /// shows; empty for a text file or a book without one.
+    const std::string& GetBookTitle() const { return m_strBookTitle; }
 
     // Views.
     void AddView(IDocView* view);
@@ -128,6 +132,11 @@ public:
     /// cleared. GetTextEncoding() then tells what the text was read as. A
     /// read error part-way is shown in a message box and the lines read so
     /// far stay. The caller calls UpdateAllViews().
+    /// An EPUB or HTML file (BookKindOf its path) is read whole as a book
+    /// (ReadBookForReader), `encoding` unused: its lines replace the text,
+    /// its own title becomes GetTitle() and the status bar says it was
+    /// converted; a book that cannot be read is refused in a message box
+    /// with nothing changed (Refused).
     TextLoadOutcome LoadTextFile(const std::string& path, TextEncoding encoding = TextEncoding::Automatic);
 
     /// The Copy command: runs the clipboard transfer dialog through `runner`
@@ -253,6 +262,10 @@ public:
     void ClearResultLines() { m_ResultList.Clear(); }
 
 private:
+    // LoadTextFile for an EPUB or HTML file: read whole (ReadBookForReader)
+    // and the lines replaced only when it can be read.
+    TextLoadOutcome LoadBookFile(const std::string& path);
+
     class OperationGuard;
 
     // The FileID table a look-up named by path alone uses.
@@ -272,6 +285,7 @@ private:
     std::string m_strTitle;
     std::string m_strPathName;
     std::string m_strTextPath;
+    std::string m_strBookTitle;  // of the book being read (LoadBookFile)
     TextEncoding m_textEncoding = TextEncoding::Cp932;
     std::vector<IDocView*> m_views;
     int m_nRunning = 0;

@@ -21,6 +21,10 @@ enum class ErrorCode {
     NotebookUnavailable,  ///< the notebook file cannot be opened, is damaged or read-only
     NotebookNewer,        ///< the notebook file is of a newer schema
     NotebookWrite,        ///< a look-up could not be written to the notebook
+    BookEncrypted,   ///< a book encrypted for a reading system of its seller
+    BookDamaged,     ///< a book's archive is damaged
+    BookNoPackage,   ///< a book without the package document that lists its chapters
+    BookTooLarge,    ///< a book with an entry that expands beyond the limits
 };
 
 struct Error {

@@ -46,6 +46,14 @@ std::string ErrorText(const Error& error)
         return FormatString(IDS_NOTEBOOK_NEWER, error.detail);
     case ErrorCode::NotebookWrite:
         return FormatString(IDS_NOTEBOOK_WRITE, error.detail);
+    case ErrorCode::BookEncrypted:
+        return FormatString(IDS_ERR_BOOK_ENCRYPTED, error.detail);
+    case ErrorCode::BookDamaged:
+        return FormatString(IDS_ERR_BOOK_DAMAGED, error.detail);
+    case ErrorCode::BookNoPackage:
+        return FormatString(IDS_ERR_BOOK_NO_PACKAGE, error.detail);
+    case ErrorCode::BookTooLarge:
+        return FormatString(IDS_ERR_BOOK_TOO_LARGE, error.detail);
     }
     return {};
 }

@@ -144,6 +144,13 @@ enum StringId : int {
     IDS_LEARNING_BASEFORMS = 1185,    ///< check box: base forms
     IDS_HISTORY_BACK = 1186,          ///< tool tip of the back arrow
     IDS_HISTORY_FORWARD = 1187,       ///< tool tip of the forward arrow
+    // Books: EPUB and HTML.
+    IDS_ERR_BOOK_ENCRYPTED = 1220,  ///< a book encrypted for a seller's reading system
+    IDS_ERR_BOOK_DAMAGED = 1221,    ///< %1: a book whose archive is damaged
+    IDS_ERR_BOOK_NO_PACKAGE = 1222, ///< %1: a book without its package document
+    IDS_ERR_BOOK_TOO_LARGE = 1223,  ///< %1: a book with an entry past the expansion limits
+    IDS_TEXT_FROM_EPUB = 1224,      ///< status bar: an EPUB book is shown converted
+    IDS_TEXT_FROM_HTML = 1225,      ///< status bar: an HTML file is shown converted
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ByteString.h"
+#include "EpubFixture.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "platform/Profile.h"
@@ -232,3 +233,36 @@ TEST(ProfileTool, FileSizeLimitFailsTheWrite)
 }
 
 }  // namespace
+
+TEST(LookupTool, ShowTextPrintsWhatTheReaderShows)
+{
+    ScopedProfile profile;
+    TempDir dir;
+    EpubPlan plan;
+    plan.title = "Emma";
+    plan.chapters = {{"OEBPS/b.xhtml", "b.xhtml", Xhtml("<h1>Chapter 2</h1><p>Emma&nbsp;Woodhouse&mdash;handsome.</p>")},
+                     {"OEBPS/a.xhtml", "a.xhtml", Xhtml("<h1>Chapter 1</h1><p>clever, and rich</p>")}};
+    const std::string epub = dir.Write("emma.epub", MakeEpub(plan));
+    EpubPlan locked = plan;
+    locked.encryptionXml = EncryptionXml("OEBPS/a.xhtml", "http://www.w3.org/2001/04/xmlenc#aes128-cbc");
+
+    struct Case {
+        std::string path;
+        int exitCode;
+        std::string out;
+        const char* errContains;
+    } cases[] = {
+        // "—" is shown as code page 932 holds it, back in UTF-8 here.
+        {epub, 0, "# Emma\nChapter 2\n\nEmma Woodhouse\xE2\x80\x95handsome.\n\nChapter 1\n\nclever, and rich\n", ""},
+        {dir.Write("page.xhtml", "<html><body><p>one</p><p>two</p></body></html>"), 0, "# page.xhtml\none\ntwo\n", ""},
+        {dir.Write("sjis.txt", "\x82\xA0\r\nline\n"), 0, "# sjis.txt\n\xE3\x81\x82\nline\n", ""},
+        {dir.Write("locked.epub", MakeEpub(locked)), 2, "", "暗号化されているため開けません"},
+        {dir.File("missing.epub"), 2, "", "missing.epub"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = RunProcess({TABREL_LOOKUP, "--show-text", c.path});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.path << "\n" << r.err;
+        EXPECT_BYTES_EQ(c.out, r.out) << c.path;
+        EXPECT_NE(r.err.find(c.errContains), std::string::npos) << c.path << "\n" << r.err;
+    }
+}

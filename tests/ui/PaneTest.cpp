@@ -596,6 +596,7 @@ private slots:
         QStringList filters;
         QStringList listed;     // what the dialog offers at its start
         QStringList listedAll;  // and with "all files" chosen
+        QStringList listedHtml; // and with the HTML files chosen
         const auto choose = [&](std::optional<std::string> path) {
             OnNextModal([&, path](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -616,9 +617,12 @@ private slots:
                     return names;
                 };
                 listed = list(1);
-                types->setCurrentIndex(3);
-                types->activated(3);
-                listedAll = list(2);
+                types->setCurrentIndex(4);  // HTML: several patterns
+                types->activated(4);
+                listedHtml = list(2);
+                types->setCurrentIndex(types->count() - 1);  // "すべてのﾌｧｲﾙ", last
+                types->activated(types->count() - 1);
+                listedAll = list(4);
                 if (path) {
                     // Typed as a whole path, as a user may.
                     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(FromPath(*path));
@@ -631,15 +635,21 @@ private slots:
         };
         rig.dir.Write("texts/lower.txt", "x");
         rig.dir.Write("texts/README", "x");
+        rig.dir.Write("texts/page.xhtml", "x");
+        rig.dir.Write("texts/old.htm", "x");
         choose(file);
         QCOMPARE(dirDuringDialog, QDir(FromPath(texts)).canonicalPath());
         QCOMPARE(QDir::currentPath(), before);
         // The descriptions as stored, nothing added.
         QCOMPARE(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ(*.TXT)"), QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ(*.DOC)"),
-                                       QStringLiteral("HTML文書(*.HTM)"), QStringLiteral("すべてのﾌｧｲﾙ(*.*)")}));
+                                       QStringLiteral("HTML文書(*.HTM)"), QStringLiteral("電子書籍(*.epub)"),
+                                       QStringLiteral("HTML(*.html;*.htm;*.xhtml)"),
+                                       QStringLiteral("すべてのﾌｧｲﾙ(*.*)")}));
         QCOMPARE(listed, QStringList{QStringLiteral("lower.txt")});  // "*.TXT" regardless of case
         // "*.*" lists every file, also one without a dot.
-        QCOMPARE(listedAll, (QStringList{QStringLiteral("README"), QStringLiteral("lower.txt")}));
+        QCOMPARE(listedAll, (QStringList{QStringLiteral("README"), QStringLiteral("lower.txt"),
+                                         QStringLiteral("old.htm"), QStringLiteral("page.xhtml")}));
+        QCOMPARE(listedHtml, (QStringList{QStringLiteral("old.htm"), QStringLiteral("page.xhtml")}));
         CTabrelDoc& doc = rig.Frame()->GetDocument();
         const std::vector<std::string> lines(doc.GetTextList().begin(), doc.GetTextList().end());
         const std::vector<std::string> expected{"one", "two", std::string(2047, 'x'), std::string(2047, 'x'),

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "books/ReaderText.h"
 #include "document/LookUpEngine.h"
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
@@ -39,6 +41,7 @@ const char kUsage[] =
     "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--exact] [--raw] [--] TEXT\n"
     "       tabrel-lookup --ipa [--voice VOICE] [--] WORD\n"
     "       tabrel-lookup [--index-dir DIR] [--exact] [--raw] --text FILE --line N --column C\n"
+    "       tabrel-lookup --show-text FILE\n"
     "\n"
     "Looks TEXT up in the dictionary index as a double-click in the reader does,\n"
     "and prints the dictionary lines found.\n"
@@ -84,6 +87,12 @@ const char kUsage[] =
     "                   has (\"took off → take off（句）\"), then the word, with the\n"
     "                   header lines; the words marked go to standard error.\n"
     "  --               ends the options, so TEXT may begin with '-'.\n"
+    "  --show-text FILE print the lines the reader shows for FILE (a text in any\n"
+    "                   encoding it reads, an EPUB book, an HTML file) in UTF-8,\n"
+    "                   after a first line \"# \" and the title: the book's own\n"
+    "                   title, or the file's name. Exit status 2 when FILE cannot\n"
+    "                   be opened or the book is refused (the reason on standard\n"
+    "                   error).\n"
     "  --help           shows this text.\n"
     "  --version        shows the version.\n"
     "\n"
@@ -96,6 +105,34 @@ class TerminalUi : public CNullUiServices {
 public:
     void MessageBox(std::string_view text) override { std::cerr << text << '\n'; }
 };
+
+// --show-text: the title and the lines of `path` as the reader shows them.
+int ShowText(const std::string& path)
+{
+    ReaderText text = ReadForReader(path);
+    if (!text.opened) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText({ErrorCode::FileOpen, path}) << '\n';
+        return kExitError;
+    }
+    if (text.error && text.lines.empty()) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText(text.error) << '\n';
+        return kExitError;
+    }
+    const std::string title =
+        text.title.empty() ? std::filesystem::path(path).filename().string() : text.title;
+    std::string out = "# " + title + "\n";
+    for (const std::string& line : text.lines) {
+        out += Cp932ToUtf8(line);
+        out += '\n';
+    }
+    std::cout << out;
+    std::cout.flush();
+    if (text.error) {
+        std::cerr << "tabrel-lookup: " << res::ErrorText(text.error) << '\n';  // the lines so far were shown
+        return kExitError;
+    }
+    return kExitFound;
+}
 
 int UsageError(const std::string& what)
 {
@@ -187,6 +224,10 @@ int main(int argc, char** argv)
                     return UsageError(arg + " needs a number" + (arg == "--line" ? " from 1" : " from 0"));
                 (arg == "--line" ? textLine : textColumn) = n;
             }
+        } else if (arg == "--show-text") {
+            if (++i >= argc)
+                return UsageError("--show-text needs a file");
+            return ShowText(argv[i]);
         } else if (arg == "--index-dir") {
             if (++i >= argc)
                 return UsageError("--index-dir needs a directory");
