@@ -74,7 +74,7 @@ bool CTabrelApp::InitInstance()
     m_ui.SetStatusBar(m_pMainFrame->statusBar());
     m_pMainFrame->show();
 
-    if (GetProfileString(profile::kIndex, profile::kDir, "").empty())
+    if (GetProfileWholeString(profile::kIndex, profile::kDir, "").empty())
         RunFirstRunSettings();
 
     OnFileNew();

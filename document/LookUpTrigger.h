@@ -33,7 +33,12 @@ struct LookUpPlan {
     std::optional<LookUpRequest> request;  ///< the look-up, with that file's FileID table
     std::string word;                      ///< a manual text: its first word
     std::string phrase;                    ///< a manual text of several words: the whole text
+    std::string refusedTable;              ///< an irregular-form table too large to use, to be reported
 };
+
+/// Tells the user, once per change of the file, that the plan's irregular-form
+/// table was too large and base forms are found without it.
+void ReportRefusedTable(IUiServices& ui, const LookUpPlan& plan);
 
 /// The plan of RunAutoLookUp: nothing for an empty word; a single-word look-up
 /// of the lower-cased word, with its base forms when on.

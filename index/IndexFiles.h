@@ -23,8 +23,8 @@ inline constexpr char kGenerationKey[] = "Generation";
 inline constexpr char kGenerationPrefix[] = ".tabrel-gen-";
 
 /// dir + "$$TMP$$." + the initial character of `word`, chosen from its first
-/// byte before any change of case: a digit gives '_', an ASCII letter
-/// itself, any other byte '#'. Nothing for an empty word or one that begins
+/// byte: a digit gives '_', an ASCII letter itself in lower case (the name
+/// the builder writes), any other byte '#'. Nothing for an empty word or one that begins
 /// with a double-byte lead byte: such a word is not looked up.
 std::optional<std::string> GetIndexFilePath(std::string_view dir, std::string_view word,
                                             std::string_view generation = {});

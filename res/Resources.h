@@ -102,6 +102,18 @@ enum StringId : int {
     // Find in the text pane.
     IDS_FIND_WRAPPED = 1110,    ///< status bar: the search went on from the first line
     IDS_FIND_NOT_FOUND = 1111,  ///< status bar: "%1" occurs nowhere in the text
+    // Reliability notices.
+    IDS_IRREGULAR_TOO_LARGE = 1240,  ///< the irregular-form table %1 is over the size read
+    IDS_PRINT_PROGRESS = 1241,       ///< progress dialog while printing: page %1
+    IDS_PREVIEW_PROGRESS = 1242,     ///< progress dialog while preparing a preview: page %1
+    IDS_PREVIEW_TITLE = 1243,        ///< the print preview's title
+    IDS_PREVIEW_FIRST = 1244,        ///< preview buttons: first, previous, next, last page, print, close
+    IDS_PREVIEW_PREVIOUS = 1245,
+    IDS_PREVIEW_NEXT = 1246,
+    IDS_PREVIEW_LAST = 1247,
+    IDS_PREVIEW_PRINT = 1248,
+    IDS_PREVIEW_CLOSE = 1249,
+    IDS_UTF8_REPLACED = 1250,        ///< after IDS_TEXT_FROM_UTF8: %1 characters or bytes became "?"
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

@@ -272,12 +272,15 @@ void Finish(CTabrelDoc& doc, const LookUpStatus& status)
     doc.GetUi().Beep();
     if (status.outcome == LookUpOutcome::Abandoned)
         doc.GetUi().MessageBox(res::ErrorText(status.error));
+    else if (status.outcome == LookUpOutcome::Failed)
+        doc.GetUi().MessageBox(res::FormatString(res::IDS_ERR_UNEXPECTED, status.error.detail));
 }
 
 // Runs the plan's look-up on a worker thread; its lines come back through
 // this thread's event queue, so the panes fill while the window stays live.
 void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
 {
+    ReportRefusedTable(doc.GetUi(), plan);
     doc.SetIndexIni(plan.indexIni);
     if (!plan.request)
         return;
@@ -299,7 +302,7 @@ void CTabrelView::AutoLookUp(QPoint point)
     const std::string word = ExtractWord(hit->line, hit->index);
     if (word.empty())
         return;
-    Start(GetDocument(), PlanAutoLookUp(word, GetProfileString(profile::kIndex, profile::kDir, "")), false);
+    Start(GetDocument(), PlanAutoLookUp(word, GetProfileWholeString(profile::kIndex, profile::kDir, "")), false);
 }
 
 void CTabrelView::ManualLookUp(QPoint point)
@@ -321,7 +324,7 @@ void CTabrelView::ManualLookUp(QPoint point)
         doc.GetUi().Beep();  // another window of this document started one while the dialog was open
         return;
     }
-    Start(doc, PlanManualLookUp(text, GetProfileString(profile::kIndex, profile::kDir, "")), true);
+    Start(doc, PlanManualLookUp(text, GetProfileWholeString(profile::kIndex, profile::kDir, "")), true);
 }
 
 }  // namespace tabrel
