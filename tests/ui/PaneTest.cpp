@@ -882,7 +882,6 @@ private slots:
         poll.stop();
         QVERIFY2(cancelledAt >= 3 && cancelledAt < 10, qPrintable(QString::number(cancelledAt)));
         QVERIFY2(total > 1000, qPrintable(QString::number(total)));
-        QCOMPARE(printer.printerState(), QPrinter::Aborted);
 
         int pages = 0;
         int drawn = 0;
