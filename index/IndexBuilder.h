@@ -158,10 +158,6 @@ struct IndexBuildReport {
     std::function<bool()> otherBuildRunning;
 };
 
-/// The lock file in an index directory: a build holds an exclusive flock
-/// on it from before it writes until it has cleaned up, so builds into one
-/// directory run one after the other.
-inline constexpr char kBuildLockName[] = ".kplindex.lock";
 
 enum class IndexBuildStatus {
     Ok,

@@ -21,6 +21,10 @@ inline constexpr char kIndexFilePrefix[] = "$$TMP$$.";
 inline constexpr char kIndexSection[] = "Index";
 inline constexpr char kGenerationKey[] = "Generation";
 inline constexpr char kGenerationPrefix[] = ".tabrel-gen-";
+/// The lock file in an index directory: a build holds an exclusive flock
+/// on it from before it writes until it has cleaned up, so builds into one
+/// directory run one after the other.
+inline constexpr char kBuildLockName[] = ".kplindex.lock";
 
 /// dir + "$$TMP$$." + the initial character of `word`, chosen from its first
 /// byte: a digit gives '_', an ASCII letter itself in lower case (the name
