@@ -76,7 +76,7 @@ bool CTabrelApp::InitInstance(const std::vector<std::string>& files)
     m_ui.SetStatusBar(m_pMainFrame->statusBar());
     m_pMainFrame->show();
 
-    if (GetProfileString(profile::kIndex, profile::kDir, "").empty())
+    if (GetProfileWholeString(profile::kIndex, profile::kDir, "").empty())
         RunFirstRunSettings();
 
     bool opened = false;

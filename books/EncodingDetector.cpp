@@ -80,6 +80,7 @@ void CEncodingDetector::Finish()
 {
     if (m_need > 0) {
         ++m_ev.utf8Invalid;  // cut off at the end
+        m_ev.utf8CutAtEnd = true;
         m_need = 0;
     }
     if (m_glueOpen) {
@@ -204,7 +205,8 @@ TextEncoding CEncodingDetector::Verdict() const
         return TextEncoding::Utf8;
     if (e.highBytes == 0)
         return TextEncoding::Cp932;
-    if (e.utf8Invalid == 0) {
+    // A text cut short inside its last character is still read as what it is.
+    if (e.utf8Invalid == (e.utf8CutAtEnd ? 1u : 0u)) {
         if (e.cp932Invalid > 0 || e.utf8Long > 0)
             return TextEncoding::Utf8;
         return e.utf8InWord > 0 && e.utf8LooseKana * kInWordPerLooseKana <= e.utf8InWord ? TextEncoding::Utf8

@@ -25,6 +25,7 @@ struct EncodingEvidence {
     std::uint64_t utf8Short = 0;    ///< well-formed two-byte characters
     std::uint64_t utf8Long = 0;     ///< well-formed three- and four-byte characters
     std::uint64_t utf8Invalid = 0;  ///< ill-formed sequences: stray, overlong or cut-off bytes
+    bool utf8CutAtEnd = false;      ///< one of them is a character cut off at the very end (a truncated file)
     /// Two-byte characters beside an ASCII letter or digit, as "é" in "café".
     std::uint64_t utf8InWord = 0;
     /// Other two-byte characters whose two bytes are half-width katakana in
@@ -64,7 +65,8 @@ public:
     /// How to read the bytes seen so far (after Finish(), the whole text):
     /// 1. With a UTF-8 byte-order mark: UTF-8.
     /// 2. ASCII alone: code page 932 (the same bytes either way; nothing to convert).
-    /// 3. Well-formed UTF-8 throughout: UTF-8 when the code page 932 reading
+    /// 3. Well-formed UTF-8 throughout (a character cut off at the very end
+///    aside): UTF-8 when the code page 932 reading
     ///    has an invalid character, or the text a character of three or four
     ///    bytes (a code page 932 text would need a rare kanji followed by a
     ///    lone byte 0x80-0xBF); with only two-byte characters, UTF-8 when some

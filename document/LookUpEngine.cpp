@@ -1,6 +1,9 @@
 #include "document/LookUpEngine.h"
 
 #include <cstring>
+#include <optional>
+
+#include <sys/stat.h>
 #include <utility>
 
 #include "document/DictionaryLineReader.h"
@@ -231,41 +234,99 @@ LookUpStatus LookUpEngine::RunStep(Pass& pass, const LookUpStep& step)
     return {};
 }
 
+LookUpStatus LookUpEngine::RunPass(Pass& pass)
+{
+    const LookUpRequest& request = pass.request;
+    LookUpStatus status;
+    if (!request.steps.empty()) {
+        for (const LookUpStep& planned : request.steps) {
+            if (planned.whenEmpty && pass.delivered != 0)
+                continue;
+            const LookUpStatus stepStatus = RunStep(pass, planned);
+            if (status.outcome == LookUpOutcome::Done)
+                status = stepStatus;
+        }
+    } else if (!request.phrase) {
+        for (const LookUpBaseForm& base : request.bases)
+            AddBaseFormLines(pass, base);
+        status = LookUpKey(pass, request.key, nullptr, request.indexPath);
+    } else {
+        status = LookUpKey(pass, request.key, &*request.phrase, request.indexPath);
+        // Nothing for "took off": "take off" is tried, and so on.
+        for (const LookUpPhraseRetry& retry : request.retries) {
+            if (status.outcome != LookUpOutcome::Done || pass.delivered != 0)
+                break;
+            pass.Flush();  // the phrase before has ended
+            status = LookUpKey(pass, retry.key, &retry.phrase, retry.indexPath);
+        }
+    }
+    return status;
+}
+
+namespace {
+// `path` with the generation folder `from` in index directory `dir` replaced by `to`.
+void MoveToGeneration(std::string& path, const std::string& dir, const std::string& from, const std::string& to)
+{
+    const std::string old = dir + from;
+    if (path.starts_with(old))
+        path = dir + to + path.substr(old.size());
+}
+
+// The request in the generation kplindex.ini names now, when the one it was
+// made for is gone (a build published and removed it meanwhile).
+std::optional<LookUpRequest> InCurrentGeneration(const LookUpRequest& request)
+{
+    if (request.generation.empty() || request.indexDir.empty())
+        return std::nullopt;
+    struct stat st {};
+    if (::stat((request.indexDir + request.generation).c_str(), &st) == 0)
+        return std::nullopt;
+    IndexDescription description = IndexDescription::Read(request.indexDir, GetIndexIniPath(request.indexDir));
+    if (description.generation.empty() || description.generation == request.generation)
+        return std::nullopt;
+    LookUpRequest renewed = request;
+    const std::string& dir = request.indexDir;
+    MoveToGeneration(renewed.indexPath, dir, request.generation, description.generation);
+    for (LookUpBaseForm& base : renewed.bases)
+        MoveToGeneration(base.indexPath, dir, request.generation, description.generation);
+    for (LookUpPhraseRetry& retry : renewed.retries)
+        MoveToGeneration(retry.indexPath, dir, request.generation, description.generation);
+    for (LookUpStep& planned : renewed.steps)
+        MoveToGeneration(planned.indexPath, dir, request.generation, description.generation);
+    renewed.fileIds = std::move(description.fileIds);
+    renewed.generation = std::move(description.generation);
+    return renewed;
+}
+}  // namespace
+
 LookUpStatus LookUpEngine::Run(const LookUpRequest& request, const LookUpSink& sink, std::stop_token stop,
                                const std::function<void()>& step)
 {
-    Pass pass{request, sink, stop, step, {}, 0};
+    if (s_beforeRun)
+        s_beforeRun(request);
     m_tree.m_stop = stop;
     m_tree.m_onNodes = step;
+    // A generation removed before the look-up began, or while it opened its
+    // index file: run once more in the one published since.
+    std::optional<LookUpRequest> renewed = InCurrentGeneration(request);
     LookUpStatus status;
-    try {
-        if (!request.steps.empty()) {
-            for (const LookUpStep& planned : request.steps) {
-                if (planned.whenEmpty && pass.delivered != 0)
+    for (bool retried = false;; retried = true) {
+        Pass pass{renewed ? *renewed : request, sink, stop, step, {}, 0};
+        try {
+            status = RunPass(pass);
+            if (status.outcome == LookUpOutcome::NoIndex && !retried && pass.delivered == 0) {
+                if (std::optional<LookUpRequest> again = InCurrentGeneration(pass.request)) {
+                    renewed = std::move(again);
                     continue;
-                const LookUpStatus stepStatus = RunStep(pass, planned);
-                if (status.outcome == LookUpOutcome::Done)
-                    status = stepStatus;
+                }
             }
-        } else if (!request.phrase) {
-            for (const LookUpBaseForm& base : request.bases)
-                AddBaseFormLines(pass, base);
-            status = LookUpKey(pass, request.key, nullptr, request.indexPath);
-        } else {
-            status = LookUpKey(pass, request.key, &*request.phrase, request.indexPath);
-            // Nothing for "took off": "take off" is tried, and so on.
-            for (const LookUpPhraseRetry& retry : request.retries) {
-                if (status.outcome != LookUpOutcome::Done || pass.delivered != 0)
-                    break;
-                pass.Flush();  // the phrase before has ended
-                status = LookUpKey(pass, retry.key, &retry.phrase, retry.indexPath);
-            }
+            pass.Flush(true);
+        } catch (const StopRequested&) {
+            status = {LookUpOutcome::Stopped, {}};
+        } catch (const CScanStopped&) {
+            status = {LookUpOutcome::Stopped, {}};
         }
-        pass.Flush(true);
-    } catch (const StopRequested&) {
-        status = {LookUpOutcome::Stopped, {}};
-    } catch (const CScanStopped&) {
-        status = {LookUpOutcome::Stopped, {}};
+        break;
     }
     m_tree.m_stop = {};
     m_tree.m_onNodes = nullptr;

@@ -27,6 +27,7 @@ enum class LookUpOutcome {
     WrongVersion,  ///< the index file is not of version 4
     Abandoned,     ///< an index or dictionary file could not be read to the end
     Stopped,       ///< stopped on request: the batches delivered so far stand
+    Failed,        ///< an unexpected exception ended it (std::bad_alloc...); error.detail says which
 };
 
 struct LookUpStatus {
@@ -81,6 +82,12 @@ struct LookUpRequest {
     std::vector<LookUpPhraseRetry> retries;  ///< a phrase: tried in turn while nothing is found
     std::vector<LookUpStep> steps;      ///< when not empty: run in turn instead of key, bases and retries
     bool hideType2 = true;              ///< postings of type 2 add nothing
+    /// The index directory and the generation folder ("name/") the paths
+    /// above were read from, when kplindex.ini named one: a look-up whose
+    /// generation a later build removed reads the description again and runs
+    /// in the new generation instead of finding nothing.
+    std::string indexDir;
+    std::string generation;
     std::size_t indexBufferSize = CIndexStream::kDefaultBufferSize;
 };
 
@@ -103,6 +110,10 @@ public:
     LookUpStatus Run(const LookUpRequest& request, const LookUpSink& sink, std::stop_token stop = {},
                      const std::function<void()>& step = {});
 
+    /// Called at the start of every Run when set: lets a test end a look-up
+    /// with an exception, as running out of memory would.
+    static inline std::function<void(const LookUpRequest&)> s_beforeRun;
+
 private:
     struct Pass;
     void ReadEntries(Pass& pass, const std::string& key, const std::string* phrase, CIndexStream& stream,
@@ -112,6 +123,7 @@ private:
     void AddBaseFormLines(Pass& pass, const LookUpBaseForm& base);
     LookUpStatus LookUpKey(Pass& pass, const std::string& key, const std::string* phrase,
                            const std::string& indexPath);
+    LookUpStatus RunPass(Pass& pass);
 
     CStringTreeIndex m_tree;
 };

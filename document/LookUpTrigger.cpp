@@ -7,6 +7,9 @@
 #include "document/PickPlanner.h"
 #include "index/IndexFiles.h"
 #include "platform/Profile.h"
+#include "platform/UiServices.h"
+#include "res/ErrorText.h"
+#include "res/Resources.h"
 #include "settings/ProfileKeys.h"
 #include "text/BaseForms.h"
 
@@ -33,6 +36,8 @@ LookUpPlan PrepareIndex(std::string_view text, std::string_view dir, std::string
     }
     if (indexPath) {
         plan.request.emplace();
+        plan.request->indexDir = std::string(dir);
+        plan.request->generation = *generation;
         plan.request->indexPath = std::move(*indexPath);
         plan.request->fileIds = std::move(fileIds);
     }
@@ -47,10 +52,17 @@ bool BaseFormsOn(BaseForms baseForms)
 }
 
 // Base-form candidates of the lower-cased `word`, each with its index file.
-std::vector<LookUpBaseForm> BaseFormsOf(std::string_view word, std::string_view dir, std::string_view generation)
+// A table too large to read names itself in `plan.refusedTable`, once per
+// change of the file.
+std::vector<LookUpBaseForm> BaseFormsOf(std::string_view word, std::string_view dir, std::string_view generation,
+                                        LookUpPlan& plan)
 {
     std::vector<LookUpBaseForm> forms;
-    const CIrregularForms& irregular = CIrregularForms::Cached(GetApplicationDataPath() + kIrregularFormsName);
+    const std::string tablePath = GetApplicationDataPath() + kIrregularFormsName;
+    bool refused = false;
+    const CIrregularForms& irregular = CIrregularForms::Cached(tablePath, &refused);
+    if (refused)
+        plan.refusedTable = tablePath;
     for (std::string& base : BaseFormCandidates(word, irregular)) {
         if (auto path = GetIndexFilePath(dir, base, generation))
             forms.push_back({std::move(base), std::move(*path)});
@@ -72,6 +84,7 @@ PickOutcome Refused()
 PickOutcome Run(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
 {
     PickOutcome outcome;
+    ReportRefusedTable(doc.GetUi(), plan);
     doc.SetIndexIni(plan.indexIni);
     if (!plan.request)
         return outcome;
@@ -84,6 +97,12 @@ PickOutcome Run(CTabrelDoc& doc, const LookUpPlan& plan, bool manual)
 }
 }  // namespace
 
+void ReportRefusedTable(IUiServices& ui, const LookUpPlan& plan)
+{
+    if (!plan.refusedTable.empty())
+        ui.MessageBox(res::FormatString(res::IDS_IRREGULAR_TOO_LARGE, plan.refusedTable));
+}
+
 LookUpPlan PlanAutoLookUp(std::string_view word, std::string_view dir, BaseForms baseForms)
 {
     if (word.empty())
@@ -94,7 +113,7 @@ LookUpPlan PlanAutoLookUp(std::string_view word, std::string_view dir, BaseForms
         return plan;
     plan.request->key = LowerCp932(word);
     if (BaseFormsOn(baseForms))
-        plan.request->bases = BaseFormsOf(plan.request->key, dir, generation);
+        plan.request->bases = BaseFormsOf(plan.request->key, dir, generation, plan);
     return plan;
 }
 
@@ -118,7 +137,7 @@ LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir, BaseFor
     if (!tokenizer.Next()) {
         request.key = lower;
         if (BaseFormsOn(baseForms))
-            request.bases = BaseFormsOf(lower, dir, generation);
+            request.bases = BaseFormsOf(lower, dir, generation, plan);
     } else {
         plan.phrase = lower;
         request.key = plan.word;
@@ -127,7 +146,7 @@ LookUpPlan PlanManualLookUp(std::string_view text, std::string_view dir, BaseFor
             // Nothing for "took off": try "take off". The rest of the text
             // stays as typed after the first word.
             const std::string rest = lower.substr(lower.find(plan.word) + plan.word.size());
-            for (LookUpBaseForm& base : BaseFormsOf(plan.word, dir, generation))
+            for (LookUpBaseForm& base : BaseFormsOf(plan.word, dir, generation, plan))
                 request.retries.push_back({base.base, base.base + rest, std::move(base.indexPath)});
             PlanManualPhraseSteps(request, dir);
         }

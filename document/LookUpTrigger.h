@@ -39,7 +39,12 @@ struct LookUpPlan {
     bool marked = false;
     std::size_t markLine = 0, markStart = 0, markEndLine = 0, markEnd = 0;
     std::string picked;
+    std::string refusedTable;              ///< an irregular-form table too large to use, to be reported
 };
+
+/// Tells the user, once per change of the file, that the plan's irregular-form
+/// table was too large and base forms are found without it.
+void ReportRefusedTable(IUiServices& ui, const LookUpPlan& plan);
 
 /// The plan of RunAutoLookUp: nothing for an empty word; a single-word look-up
 /// of the lower-cased word, with its base forms when on.

@@ -78,7 +78,7 @@ private:
 CTabrelDoc::CTabrelDoc(IUiServices& ui) : m_ui(ui)
 {
     m_bBusy = 0;
-    m_strIndexIni = GetIndexIniPath(GetProfileString(profile::kIndex, profile::kDir, ""));
+    m_strIndexIni = GetIndexIniPath(GetProfileWholeString(profile::kIndex, profile::kDir, ""));
 }
 
 CTabrelDoc::~CTabrelDoc() = default;
@@ -238,6 +238,7 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     m_strBookTitle.clear();
     ++m_nTextSerial;
     Error error;
+    std::size_t replaced = 0;  // "?" written for what UTF-8 could not give
     try {
         m_textEncoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(path) : encoding;
         // A UTF-8 text is read as code page 932 bytes, a chunk at a time; a
@@ -265,6 +266,7 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
             chunk.resize(std::strlen(chunk.c_str()));  // the stored line ends at a zero byte
             AddTextLines(m_TextList, chunk);
         }
+        replaced = fromUtf8.Replaced();
     } catch (const CFileReadError& e) {
         error = e.GetError();
     } catch (const std::bad_alloc&) {
@@ -275,9 +277,13 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     // text: measure the whole list again.
     m_TextList.ComputeMaxLength();
     // Said for this text, and cleared for a text read as it is.
-    m_ui.ShowStatus(m_textEncoding == TextEncoding::Utf8          ? res::LoadString(res::IDS_TEXT_FROM_UTF8)
-                    : m_textEncoding == TextEncoding::Windows1252 ? res::LoadString(res::IDS_TEXT_FROM_WINDOWS1252)
-                                                                  : std::string_view());
+    if (m_textEncoding == TextEncoding::Utf8 && replaced > 0)
+        m_ui.ShowStatus(std::string(res::LoadString(res::IDS_TEXT_FROM_UTF8)) +
+                        res::FormatString(res::IDS_UTF8_REPLACED, std::to_string(replaced)));
+    else
+        m_ui.ShowStatus(m_textEncoding == TextEncoding::Utf8          ? res::LoadString(res::IDS_TEXT_FROM_UTF8)
+                        : m_textEncoding == TextEncoding::Windows1252 ? res::LoadString(res::IDS_TEXT_FROM_WINDOWS1252)
+                                                                      : std::string_view());
     if (error)
         m_ui.MessageBox(res::ErrorText(error));  // the lines read so far stay
     return TextLoadOutcome::Read;
@@ -349,6 +355,16 @@ bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDon
 {
     if (!BeginLookUp(request))
         return false;
+    // Not busy after all when the worker cannot be started.
+    struct BusyUntilStarted {
+        CTabrelDoc& doc;
+        bool started = false;
+        ~BusyUntilStarted()
+        {
+            if (!started)
+                doc.m_bBusy = 0;
+        }
+    } busy{*this};
     if (m_worker.joinable())
         m_worker.join();  // the one before has posted its end already: it is returning
     auto shared = std::make_shared<const LookUpRequest>(std::move(request));
@@ -362,9 +378,20 @@ bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDon
     constexpr int kBatchesInFlight = 16;
     auto mailbox = std::make_shared<Mailbox>();
     const std::weak_ptr<CTabrelDoc> weak = weak_from_this();
-    m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak](std::stop_token stop) {
-        LookUpEngine engine;
-        const LookUpStatus status = engine.Run(
+    // Whatever ends the look-up, its end is posted, so the document is not
+    // left busy: an exception becomes the outcome Failed.
+    const auto run = [](const LookUpRequest& asked, const LookUpSink& sink, std::stop_token stop) {
+        try {
+            LookUpEngine engine;
+            return engine.Run(asked, sink, stop);
+        } catch (const std::exception& e) {
+            return LookUpStatus{LookUpOutcome::Failed, {ErrorCode::None, e.what()}};
+        } catch (...) {
+            return LookUpStatus{LookUpOutcome::Failed, {ErrorCode::None, "?"}};
+        }
+    };
+    m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak, run](std::stop_token stop) {
+        const LookUpStatus status = run(
             *shared,
             [&](std::vector<std::string>&& lines, bool last) {
                 {
@@ -392,6 +419,7 @@ bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDon
             }
         });
     });
+    busy.started = true;
     return true;
 }
 

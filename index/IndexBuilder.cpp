@@ -19,6 +19,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace tabrel {
 namespace fs = std::filesystem;
 
@@ -444,27 +448,27 @@ bool IsIniTempName(std::string_view name)
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// A temporary kplindex.ini of a build that was killed while it published.
-// Builds take no lock, so one written within the last kLeftoverAge may
-// belong to a build that is publishing right now and stays.
+// A temporary kplindex.ini of a build that was killed while it published:
+// the caller holds the directory's lock, so no build is writing one now.
 bool IsStaleIniTemp(const fs::directory_entry& entry, const std::string& name)
 {
     std::error_code ec;
-    if (!IsIniTempName(name) || !entry.is_regular_file(ec) || entry.is_symlink(ec))
-        return false;
-    const fs::file_time_type written = fs::last_write_time(entry.path(), ec);
-    return !ec && fs::file_time_type::clock::now() - written > kLeftoverAge;
+    return IsIniTempName(name) && entry.is_regular_file(ec) && !entry.is_symlink(ec);
 }
 
-// Generation folders other than `current`, and temporary files of builds
-// that were stopped, go.
+// Generation folders other than `current` and the one kplindex.ini names
+// now, and temporary files of builds that were stopped, go. The caller
+// holds the directory's lock: no other build is writing a generation.
 void RemoveOtherGenerations(const fs::path& dir, const std::string& current)
 {
     std::error_code ec;
+    std::string named = GetIndexGeneration(dir.string() + "/", (dir / kIndexIniName).string());
+    if (!named.empty())
+        named.pop_back();  // "name/" as kplindex.ini writes it
     std::vector<fs::path> leftovers;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        const bool oldGeneration = name.starts_with(kGenerationPrefix) && name != current;
+        const bool oldGeneration = name.starts_with(kGenerationPrefix) && name != current && name != named;
         const bool staged = name.starts_with(std::string(".") + kIndexFilePrefix) && name.find(".new") != std::string::npos;
         if (oldGeneration || staged || IsStaleIniTemp(entry, name))
             leftovers.push_back(entry.path());
@@ -497,6 +501,64 @@ void RemoveStaleIndexFiles(const fs::path& dir, const std::set<std::string>& wri
     }
     for (const fs::path& p : stale)
         fs::remove(p, ec);
+}
+
+// The exclusive lock of an index directory, held while it lives.
+class CBuildLock {
+public:
+    CBuildLock(const fs::path& dir, const IndexBuildReport& report)
+    {
+        const std::string path = (dir / kBuildLockName).string();
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_fd < 0) {
+            m_error = path + ": cannot open the lock file: " + std::strerror(errno);
+            return;
+        }
+        if (Lock(LOCK_EX | LOCK_NB))
+            return;
+        if (errno != EWOULDBLOCK) {
+            m_error = path + ": cannot lock: " + std::strerror(errno);
+            return;
+        }
+        if (report.otherBuildRunning && !report.otherBuildRunning()) {
+            m_busy = true;
+            return;
+        }
+        if (!Lock(LOCK_EX))
+            m_error = path + ": cannot lock: " + std::strerror(errno);
+    }
+    ~CBuildLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    CBuildLock(const CBuildLock&) = delete;
+    CBuildLock& operator=(const CBuildLock&) = delete;
+
+    bool Held() const { return m_held; }
+    bool Busy() const { return m_busy; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Lock(int how)
+    {
+        int r = 0;
+        while ((r = ::flock(m_fd, how)) != 0 && errno == EINTR) {
+        }
+        m_held = r == 0;
+        return m_held;
+    }
+
+    int m_fd = -1;
+    bool m_held = false;
+    bool m_busy = false;
+    std::string m_error;
+};
+
+// errno's text, after a failed write, for the message.
+std::string Why(int error)
+{
+    return error ? std::string(": ") + std::strerror(error) : std::string();
 }
 
 }  // namespace
@@ -554,7 +616,13 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir, ec))
-        return Fail(IndexBuildStatus::WriteFailed, dir + ": cannot create the index directory");
+        return Fail(IndexBuildStatus::WriteFailed,
+                    dir + ": cannot create the index directory" + (ec ? ": " + ec.message() : std::string()));
+    const CBuildLock lock(outDir, report);
+    if (lock.Busy())
+        return Fail(IndexBuildStatus::Busy, dir + ": another build of this index directory is running");
+    if (!lock.Held())
+        return Fail(IndexBuildStatus::WriteFailed, lock.Error());
 
     // Publishing is one step: the index files go into a generation folder
     // of their own, and the rename that puts the new kplindex.ini in place,
@@ -567,7 +635,8 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     const std::string generation = NewGenerationName();
     const fs::path genDir = outDir / generation;
     if (!step("generation") || !fs::create_directory(genDir, ec) || ec)
-        return Fail(IndexBuildStatus::WriteFailed, genDir.string() + ": cannot create the folder");
+        return Fail(IndexBuildStatus::WriteFailed,
+                    genDir.string() + ": cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
     const auto discardGeneration = [&] {
         std::error_code ignored;
         fs::remove_all(genDir, ignored);
@@ -582,16 +651,18 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
             return false;
         }
         if (!WriteFileAtomically((genDir / name).string(), bytes, SyncMode::FileOnly)) {
+            const int error = errno;
             discardGeneration();
-            result = Fail(IndexBuildStatus::WriteFailed, (genDir / name).string() + ": cannot write the file");
+            result = Fail(IndexBuildStatus::WriteFailed, (genDir / name).string() + ": cannot write the file" + Why(error));
             return false;
         }
         // Large index files get their key table beside them, so that the
         // first look-up after the build needs no scan to make one.
         if (bytes.size() >= KeyCacheMinBytes() && !WriteKeyTableBeside((genDir / name).string())) {
+            const int error = errno;
             discardGeneration();
             result = Fail(IndexBuildStatus::WriteFailed,
-                          KeyTableBesidePath((genDir / name).string()) + ": cannot write the file");
+                          KeyTableBesidePath((genDir / name).string()) + ": cannot write the file" + Why(error));
             return false;
         }
         result.stats.bytesWritten += bytes.size();
@@ -605,8 +676,10 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     if (!step(kIndexIniName))
         return Fail(IndexBuildStatus::WriteFailed, std::string("stopped before ") + kIndexIniName);
     if (!WriteFileAtomically((outDir / kIndexIniName).string(), ini, SyncMode::FileOnly)) {
+        const int error = errno;
         discardGeneration();
-        return Fail(IndexBuildStatus::WriteFailed, (outDir / kIndexIniName).string() + ": cannot write the file");
+        return Fail(IndexBuildStatus::WriteFailed,
+                    (outDir / kIndexIniName).string() + ": cannot write the file" + Why(error));
     }
     result.stats.bytesWritten += ini.size();
 

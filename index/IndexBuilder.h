@@ -157,12 +157,18 @@ struct IndexBuildReport {
     /// returning false stops the build there, as a kill would, so tests can
     /// check what readers see at every step.
     std::function<bool(const std::string& step)> publishStep;
+    /// Called when another build holds the index directory's lock: true to
+    /// wait until it ends, false to give up (the result is then Busy).
+    /// Unset: wait.
+    std::function<bool()> otherBuildRunning;
 };
+
 
 enum class IndexBuildStatus {
     Ok,
     BadInput,     ///< a dictionary file is missing, unreadable or too large, or its path unusable
     WriteFailed,  ///< the index directory or a file in it could not be written
+    Busy,         ///< another build held the directory's lock and the caller would not wait
 };
 
 struct IndexBuildResult {
@@ -178,8 +184,9 @@ struct DictionarySource {
 };
 
 /// How old a temporary ".kplindex.ini.XXXXXX" file must be before a build
-/// takes it for the leftover of a build that was killed while publishing
-/// and removes it; a younger one may be another build's, being written now.
+/// that could not take the directory's lock would take it for a leftover.
+/// A build holds the lock while it cleans up, so no other build is writing
+/// then, and every such file is a killed build's leftover and goes.
 inline constexpr std::chrono::seconds kLeftoverAge{60};
 
 /// Builds the index directory `dir` (created when missing) from `sources`,
@@ -190,9 +197,12 @@ inline constexpr std::chrono::seconds kLeftoverAge{60};
 /// old index to the new one. After it, each index file is linked into `dir`
 /// itself (for readers that do not know generations), and the index files
 /// of other initials, the generation folders of earlier builds and the
-/// temporary files of stopped builds are removed (kplindex.ini's only once
-/// older than kLeftoverAge). A failure before the switch leaves the old
-/// index answering as before.
+/// temporary files of stopped builds are removed. The whole write holds the
+/// directory's lock (kBuildLockName), so a second build waits for the first
+/// (or, when report.otherBuildRunning says so, gives up with Busy). A failure
+/// before the switch leaves the old index answering as before. An error
+/// names the file and says why (errno's text: no space left, read-only file
+/// system, ...).
 IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<DictionarySource>& sources,
                                      const IndexBuildReport& report = {});
 

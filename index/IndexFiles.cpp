@@ -22,8 +22,8 @@ std::optional<std::string> GetIndexFilePath(std::string_view dir, std::string_vi
     char initial = '#';
     if (IsAsciiDigit(first))
         initial = '_';
-    else if (IsAsciiLetter(first))
-        initial = static_cast<char>(first);
+    else if (IsAsciiLetter(first))  // the file the lower-cased key uses, with its key table beside it
+        initial = static_cast<char>(first >= 'A' && first <= 'Z' ? first - 'A' + 'a' : first);
     return std::string(dir) + std::string(generation) + kIndexFilePrefix + initial;
 }
 

@@ -21,10 +21,14 @@ inline constexpr char kIndexFilePrefix[] = "$$TMP$$.";
 inline constexpr char kIndexSection[] = "Index";
 inline constexpr char kGenerationKey[] = "Generation";
 inline constexpr char kGenerationPrefix[] = ".tabrel-gen-";
+/// The lock file in an index directory: a build holds an exclusive flock
+/// on it from before it writes until it has cleaned up, so builds into one
+/// directory run one after the other.
+inline constexpr char kBuildLockName[] = ".kplindex.lock";
 
 /// dir + "$$TMP$$." + the initial character of `word`, chosen from its first
-/// byte before any change of case: a digit gives '_', an ASCII letter
-/// itself, any other byte '#'. Nothing for an empty word or one that begins
+/// byte: a digit gives '_', an ASCII letter itself in lower case (the name
+/// the builder writes), any other byte '#'. Nothing for an empty word or one that begins
 /// with a double-byte lead byte: such a word is not looked up.
 std::optional<std::string> GetIndexFilePath(std::string_view dir, std::string_view word,
                                             std::string_view generation = {});

@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,68 +24,71 @@
 namespace tabrel {
 namespace {
 
-// A key cache file mapped read-only, and which file it is.
-class CMappedFile {
+// A key cache file read whole into memory, and which file it is. Tables
+// are read, never mapped: a table truncated or rewritten in place by
+// someone else then cannot fault the reader, it only fails its checks.
+class CTableFile {
 public:
-    explicit CMappedFile(const std::string& path)
+    explicit CTableFile(const std::string& path)
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                m_data = p;
-                m_size = static_cast<std::size_t>(st.st_size);
-                m_identity = Identity(st);
+            std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+            std::size_t done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
             }
+            bytes.resize(done);  // cut short meanwhile: the table's own checks refuse it
+            m_bytes = std::move(bytes);
+            m_identity = Identity(st);
         }
         ::close(fd);
     }
-    ~CMappedFile()
-    {
-        if (m_data)
-            ::munmap(m_data, m_size);
-    }
-    CMappedFile(const CMappedFile&) = delete;
-    CMappedFile& operator=(const CMappedFile&) = delete;
 
-    std::string_view Bytes() const { return {static_cast<const char*>(m_data), m_data ? m_size : 0}; }
+    std::string_view Bytes() const { return m_bytes; }
 
-    // Device, inode, size and modification time: a file rewritten aside and
-    // renamed into place, as the tables are, differs at least in its inode.
-    using FileIdentity = std::array<std::int64_t, 4>;
+    // Device, inode, size, modification and change times: a table replaced
+    // by a rename differs in its inode, one rewritten in place at least in
+    // its change time.
+    using FileIdentity = std::array<std::int64_t, 5>;
     static FileIdentity Identity(const struct stat& st)
     {
         return {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
                 static_cast<std::int64_t>(st.st_size),
-                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
     }
     const FileIdentity& GetIdentity() const { return m_identity; }
 
 private:
-    void* m_data = nullptr;
-    std::size_t m_size = 0;
+    std::string m_bytes;
     FileIdentity m_identity{};
 };
 
-// Key cache files stay mapped from one look-up to the next: mapping and
-// unmapping a table for every look-up cost more than the look-up through
-// it. A mapping serves while its path still names the same file; the few
-// tables of one dictionary's index files are kept, the oldest let go.
-std::shared_ptr<const CMappedFile> MappedTable(const std::string& path)
+// Key cache files stay in memory from one look-up to the next: reading a
+// table for every look-up cost more than the look-up through it. A copy
+// serves while its path still names the same file; the few tables of one
+// dictionary's index files are kept, the oldest let go.
+std::shared_ptr<const CTableFile> KeptTable(const std::string& path)
 {
     constexpr std::size_t kKept = 16;
     static std::mutex mutex;
-    static std::vector<std::pair<std::string, std::shared_ptr<const CMappedFile>>> kept;  // most recent first
+    static std::vector<std::pair<std::string, std::shared_ptr<const CTableFile>>> kept;  // most recent first
 
     const std::lock_guard<std::mutex> lock(mutex);
     const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == path; });
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (it != kept.end()) {
-        if (exists && it->second->GetIdentity() == CMappedFile::Identity(st)) {
+        if (exists && it->second->GetIdentity() == CTableFile::Identity(st)) {
             std::rotate(kept.begin(), it, it + 1);
             return kept.front().second;
         }
@@ -94,13 +96,13 @@ std::shared_ptr<const CMappedFile> MappedTable(const std::string& path)
     }
     if (!exists)
         return nullptr;
-    auto mapped = std::make_shared<const CMappedFile>(path);
-    if (mapped->Bytes().empty())
+    auto table = std::make_shared<const CTableFile>(path);
+    if (table->Bytes().empty())
         return nullptr;
-    kept.emplace(kept.begin(), path, mapped);
+    kept.emplace(kept.begin(), path, table);
     if (kept.size() > kKept)
         kept.pop_back();
-    return mapped;
+    return table;
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -201,6 +203,22 @@ std::optional<std::string> MakeTable(CStringTreeIndex& tree, CIndexStream& strea
     return SerializeKeyCache(source, end, stream.Tell(), std::move(entries));
 }
 
+// The user's cache folder, made with mode 0700 when missing; false when it
+// must not be written: not a folder, or a link or folder that belongs to
+// someone else (who could then point the tables at any file).
+bool UsableCacheFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ec);
+    ::mkdir(folder.c_str(), 0700);
+    struct stat link {};
+    struct stat st {};
+    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const uid_t me = ::geteuid();
+    return (!S_ISLNK(link.st_mode) || link.st_uid == me) && st.st_uid == me;
+}
+
 // Makes the table and writes it to the user's cache folder (the caller then
 // scans as usual when it cannot be made).
 std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source,
@@ -209,13 +227,35 @@ std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stre
     std::optional<std::string> bytes = MakeTable(tree, stream, source);
     if (!bytes)
         return std::nullopt;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), ec);
-    // Not synced: a table lost or torn in a crash is found out and made again,
-    // as is one that cannot be written at all.
-    WriteFileAtomically(cachePath, *bytes, SyncMode::None);
-    RemoveOrphanTables(std::filesystem::path(cachePath).parent_path(), cachePath);
+    const std::string folder = std::filesystem::path(cachePath).parent_path().string();
+    if (!UsableCacheFolder(folder))
+        return bytes;  // answered from the table just made, nothing written
+    // A new file renamed over the name, never a write through a link that
+    // stands there. Not synced: a table lost or torn in a crash is found out
+    // and made again, as is one that cannot be written at all.
+    ReplaceFileNoFollow(cachePath, *bytes);
+    RemoveOrphanTables(folder, cachePath);
     return bytes;
+}
+
+// FNV-1a of the first and last 4 KiB of the open file of `size` bytes, read
+// with pread so the stream's position stays.
+std::uint64_t EndsHash(int fd, std::uint64_t size)
+{
+    constexpr std::uint64_t kBlock = 4096;
+    std::uint64_t h = 14695981039346656037ull;
+    char block[kBlock];
+    const auto add = [&](std::uint64_t at, std::uint64_t n) {
+        const ssize_t got = ::pread(fd, block, static_cast<std::size_t>(n), static_cast<off_t>(at));
+        for (ssize_t i = 0; i < got; ++i) {
+            h ^= static_cast<unsigned char>(block[i]);
+            h *= 1099511628211ull;
+        }
+    };
+    add(0, std::min(size, kBlock));
+    if (size > kBlock)
+        add(std::max(kBlock, size - kBlock), std::min(kBlock, size - kBlock));
+    return h;
 }
 
 // The index file `stream` reads, as a table names it.
@@ -229,6 +269,7 @@ std::optional<KeyCacheSource> SourceOf(const CIndexStream& stream)
     source.inode = st.st_ino;
     source.size = static_cast<std::uint64_t>(st.st_size);
     source.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    source.contentHash = EndsHash(::fileno(stream.File()), source.size);
     source.path = AbsolutePath(stream.Path());
     return source;
 }
@@ -237,7 +278,8 @@ std::optional<KeyCacheSource> SourceOf(const CIndexStream& stream)
 // (a build folder may be reached through a link): the file itself must match.
 bool SameFile(const KeyCacheSource& a, const KeyCacheSource& b)
 {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtimeNs == b.mtimeNs;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtimeNs == b.mtimeNs &&
+           a.contentHash == b.contentHash;
 }
 
 }  // namespace
@@ -310,12 +352,12 @@ bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& s
     const auto sameFileAndPath = [&](const KeyCacheSource& named) { return named == *source; };
 
     // The table the build left beside the index file, then the user's own.
-    if (const auto beside = MappedTable(KeyTableBesidePath(stream.Path()))) {
+    if (const auto beside = KeptTable(KeyTableBesidePath(stream.Path()))) {
         if (const std::optional<bool> found = answerFrom(beside->Bytes(), sameFile))
             return *found;
     }
     const std::string cachePath = KeyCacheDir() + PathHash(source->path) + ".keys";
-    if (const auto own = MappedTable(cachePath)) {
+    if (const auto own = KeptTable(cachePath)) {
         if (const std::optional<bool> found = answerFrom(own->Bytes(), sameFileAndPath))
             return *found;
     }

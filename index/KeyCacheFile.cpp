@@ -10,10 +10,10 @@ namespace tabrel {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'a', 'b', 'K', 'e', 'y', 's', '\n'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 // magic, version, end, device, inode, size, mtime, end offset, count, key
-// bytes, path bytes, check
-constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 8 * 8 + 8;
+// bytes, path bytes, content hash, check
+constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 9 * 8 + 8;
 static_assert(kKeyCacheSourceBytes == kHeaderBytes + 4096);
 constexpr std::size_t kCheckAt = kHeaderBytes - 8;
 
@@ -76,6 +76,7 @@ std::string SerializeKeyCache(const KeyCacheSource& source, KeyCacheEnd end, std
     AppendU64(out, entries.size());
     AppendU64(out, keys.size());
     AppendU64(out, source.path.size());
+    AppendU64(out, source.contentHash);
     AppendU64(out, Hash(out + source.path));
     out += source.path;
     out += starts;
@@ -100,6 +101,7 @@ std::optional<KeyCacheSource> ParseKeyCacheSource(std::string_view start)
     source.inode = LoadLe(start, 24, 8);
     source.size = LoadLe(start, 32, 8);
     source.mtimeNs = static_cast<std::int64_t>(LoadLe(start, 40, 8));
+    source.contentHash = LoadLe(start, 80, 8);
     source.path = std::string(path);
     return source;
 }

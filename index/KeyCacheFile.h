@@ -2,8 +2,8 @@
 // Byte layout of a key cache file: a sorted table of the headwords of one
 // index file, each with the offset of the first node in stored pre-order
 // that holds it, plus how a scan of the whole file ends. The identity of the
-// index file it was made from (device, inode, size, modification time and
-// path) is kept in it, so a stale table is told from a current one.
+// index file it was made from (device, inode, size, modification time, a
+// hash of its first and last blocks, and path) is kept in it, so a stale table is told from a current one.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +19,9 @@ struct KeyCacheSource {
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t mtimeNs = 0;
+    /// Hash of the file's first and last blocks: a rewrite in place that
+    /// keeps the size and the modification time is still told apart.
+    std::uint64_t contentHash = 0;
     std::string path;
 
     bool operator==(const KeyCacheSource&) const = default;
@@ -46,7 +49,7 @@ std::string SerializeKeyCache(const KeyCacheSource& source, KeyCacheEnd end, std
 /// (its first kKeyCacheSourceBytes bytes, or all of a shorter file);
 /// nothing when that header is damaged or of another version.
 std::optional<KeyCacheSource> ParseKeyCacheSource(std::string_view start);
-inline constexpr std::size_t kKeyCacheSourceBytes = 88 + 4096;
+inline constexpr std::size_t kKeyCacheSourceBytes = 96 + 4096;
 
 /// Where a key stands in a key cache table.
 struct KeyCachePlace {

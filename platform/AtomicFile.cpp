@@ -79,6 +79,34 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, Sync
     return true;
 }
 
+bool ReplaceFileNoFollow(const std::string& path, std::string_view content)
+{
+    const std::filesystem::path target(path);
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());  // O_CREAT|O_EXCL: a fresh file, never a link's target
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;  // renames over a link, not through it
+    if (!ok)
+        ::unlink(tmpl.c_str());
+    return ok;
+}
+
 void SyncFolder(const std::string& folder)
 {
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

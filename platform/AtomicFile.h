@@ -22,6 +22,12 @@ enum class SyncMode {
 /// when anything fails.
 bool WriteFileAtomically(const std::string& path, std::string_view content, SyncMode sync = SyncMode::FileAndFolder);
 
+/// Writes `content` as the file `path` in a new file of the same folder
+/// (created with O_CREAT|O_EXCL, mode 0600), renamed over the name: a
+/// symbolic link or any other file at `path` is replaced, never written
+/// through. Not synced; for caches, which are made again when lost.
+bool ReplaceFileNoFollow(const std::string& path, std::string_view content);
+
 /// Makes the renames done in `folder` durable; a failure is ignored (what
 /// was written stays written).
 void SyncFolder(const std::string& folder);

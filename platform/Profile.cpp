@@ -342,6 +342,14 @@ void ForgetContent(const std::string& path)
 
 std::string CProfileFile::GetString(std::string_view section, std::string_view key, std::string_view def) const
 {
+    std::string value = GetWholeString(section, key, def);
+    if (value.size() > kMaxValueBytes)
+        value.resize(kMaxValueBytes);
+    return value;
+}
+
+std::string CProfileFile::GetWholeString(std::string_view section, std::string_view key, std::string_view def) const
+{
     const auto content = CachedContent(m_strPath);
     if (!content)
         return std::string(def);
@@ -349,8 +357,7 @@ std::string CProfileFile::GetString(std::string_view section, std::string_view k
     const KeyPlace place = FindKey(lines, Trim(section), Trim(key));
     if (!place.keyLine)
         return std::string(def);
-    const std::string_view value = Parse(lines[*place.keyLine].text).value;
-    return std::string(value.substr(0, kMaxValueBytes));
+    return std::string(Parse(lines[*place.keyLine].text).value);
 }
 
 std::vector<std::pair<std::string, std::string>> CProfileFile::GetSection(std::string_view section) const
@@ -519,6 +526,11 @@ CProfileFile ApplicationProfile()
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def)
 {
     return ApplicationProfile().GetString(section, key, def);
+}
+
+std::string GetProfileWholeString(std::string_view section, std::string_view key, std::string_view def)
+{
+    return ApplicationProfile().GetWholeString(section, key, def);
 }
 
 int GetProfileInt(std::string_view section, std::string_view key, int def)

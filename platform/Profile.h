@@ -35,6 +35,10 @@ public:
     /// or the file is absent.
     std::string GetString(std::string_view section, std::string_view key, std::string_view def = {}) const;
 
+    /// The value of `key` in `section` as stored, never cut: for paths, where
+    /// a cut value would name another file.
+    std::string GetWholeString(std::string_view section, std::string_view key, std::string_view def = {}) const;
+
     /// The value as an integer: leading blanks, an optional minus sign and the
     /// leading decimal digits (so "12px" reads 12); `def` when the key is
     /// absent or its value starts with no digit. Values beyond the int range
@@ -87,6 +91,8 @@ std::string GetApplicationStatePath();
 
 /// The application profile; its folder is created at the first write.
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view def = {});
+/// CProfileFile::GetWholeString on the application profile.
+std::string GetProfileWholeString(std::string_view section, std::string_view key, std::string_view def = {});
 int GetProfileInt(std::string_view section, std::string_view key, int def);
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
 bool WriteProfileInt(std::string_view section, std::string_view key, int value);

@@ -66,40 +66,92 @@ void CUtf8Check::Feed(std::string_view bytes)
     }
 }
 
-std::string Utf8TextToCp932(std::string_view utf8)
+namespace {
+// The voiced (U+3099) or semi-voiced (U+309A) kana of `base`, as NFC
+// composes them; 0 when they do not compose.
+char32_t ComposeKana(char32_t base, char32_t mark)
 {
-    // Quotes become ASCII before iconv sees them, as it has full-width forms
-    // for some. All of them are characters of two bytes led by C2 or CA, or
-    // of three led by E2, and become one byte: the text only shrinks.
+    const bool katakana = base >= 0x30A1 && base <= 0x30FA;
+    const char32_t h = katakana ? base - 0x60 : base;
+    const bool haRow = h >= 0x306F && h <= 0x307B && (h - 0x306F) % 3 == 0;
+    if (mark == 0x3099) {
+        if ((h >= 0x304B && h <= 0x3061 && h % 2 == 1) || h == 0x3064 || h == 0x3066 || h == 0x3068 || haRow)
+            return base + 1;
+        if (h == 0x3046)
+            return katakana ? 0x30F4 : 0x3094;
+    } else if (mark == 0x309A && haRow) {
+        return base + 2;
+    }
+    return 0;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+}  // namespace
+
+std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced)
+{
+    // One pass makes what iconv would refuse ASCII beforehand, so iconv then
+    // runs over the whole text without stopping at every accented letter:
+    // quotes of every form become ASCII quotes (iconv has full-width forms
+    // for some), Latin letters their base letters; a combining accent after
+    // a letter goes (composed, then read as its base letter: NFC's result),
+    // and a combining voicing mark joins the kana before it.
     std::string text;
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
+    text.reserve(utf8.size());
+    char32_t previous = 0;  // the character last written, 0 after anything else
+    for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b != 0xC2 && b != 0xCA && b != 0xE2)
+        const std::optional<Utf8Lead> lead = b < 0x80 ? std::nullopt : Utf8LeadOf(b);
+        const std::size_t n = lead ? static_cast<std::size_t>(lead->need) + 1 : 1;
+        if (!lead || i + n > utf8.size()) {
+            text += static_cast<char>(b);  // ASCII, or a byte iconv refuses as it stands
+            previous = b < 0x80 ? b : 0;
+            ++i;
             continue;
-        const std::size_t n = b == 0xE2 ? 3 : 2;
-        if (i + n > utf8.size())
-            break;
-        char32_t c = b & (n == 2 ? 0x1Fu : 0x0Fu);
+        }
+        char32_t c = b & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
         bool wellFormed = true;
         for (std::size_t k = 1; k < n && wellFormed; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + k]);
-            wellFormed = IsContinuation(next);
+            wellFormed = k == 1 ? next >= lead->lo && next <= lead->hi : IsContinuation(next);
             c = (c << 6) | (next & 0x3Fu);
         }
-        if (!wellFormed)
+        if (!wellFormed) {
+            text += static_cast<char>(b);
+            previous = 0;
+            ++i;
             continue;
-        if (const std::optional<char> quote = AsciiQuote(c)) {
-            text.append(utf8.substr(copied, i - copied));
-            text += *quote;
-            copied = i + n;
         }
-        i += n - 1;
+        const bool afterLetter = (previous >= 'A' && previous <= 'Z') || (previous >= 'a' && previous <= 'z');
+        if (const std::optional<char> quote = AsciiQuote(c)) {
+            text += *quote;
+            previous = 0;
+        } else if (c >= 0x0300 && c <= 0x036F && afterLetter) {
+            // a combining accent on a letter already written as its base letter
+        } else if (const char32_t composed = (c == 0x3099 || c == 0x309A) ? ComposeKana(previous, c) : 0) {
+            text.resize(text.size() - 3);  // the kana before, three bytes in UTF-8
+            AppendUtf8(text, composed);
+            previous = composed;
+        } else if (const std::optional<std::string_view> letters =
+                       c >= 0x00C0 && c <= 0x017F ? Cp932Fallback(c) : std::nullopt) {
+            text += *letters;
+            previous = letters->empty() ? 0 : static_cast<unsigned char>(letters->back());
+        } else {
+            text.append(utf8.substr(i, n));
+            previous = c;
+        }
+        i += n;
     }
-    if (copied == 0)
-        return Utf8ToCp932(utf8, Cp932Fallback);
-    text.append(utf8.substr(copied));
-    return Utf8ToCp932(text, Cp932Fallback);
+    return Utf8ToCp932(text, Cp932Fallback, replaced);
 }
 
 std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
@@ -128,7 +180,10 @@ std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
         }
         break;
     }
-    return Utf8TextToCp932(text);
+    std::size_t replaced = 0;
+    std::string out = Utf8TextToCp932(text, &replaced);
+    m_replaced += replaced;
+    return out;
 }
 
 }  // namespace tabrel

@@ -45,8 +45,11 @@ private:
 /// A UTF-8 text as code page 932 bytes: quotation marks and apostrophes of
 /// every form become ASCII quotes (AsciiQuote), other characters code page
 /// 932 lacks their stand-ins (Cp932Fallback) or "?", and so does each
-/// invalid sequence.
-std::string Utf8TextToCp932(std::string_view utf8);
+/// invalid sequence. Accents written as combining marks are composed first
+/// (NFC), so "e" + U+0301 reads as "é" does. `replaced`, when given, is set
+/// to the number of "?" written for invalid sequences and characters
+/// without a stand-in.
+std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced = nullptr);
 
 /// Converts UTF-8 given piece by piece to code page 932 bytes as
 /// Utf8TextToCp932 does. A byte-order mark at the very start is dropped.
@@ -58,9 +61,12 @@ public:
     std::string Convert(std::string_view bytes, bool last = false);
     /// How many bytes the last call kept back (at most 3).
     std::size_t Pending() const { return m_pending.size(); }
+    /// How many "?" all calls so far wrote for what could not be converted.
+    std::size_t Replaced() const { return m_replaced; }
 
 private:
     std::string m_pending;
+    std::size_t m_replaced = 0;
     bool m_atStart = true;
 };
 

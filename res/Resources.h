@@ -151,6 +151,18 @@ enum StringId : int {
     IDS_ERR_BOOK_TOO_LARGE = 1223,  ///< %1: a book with an entry past the expansion limits
     IDS_TEXT_FROM_EPUB = 1224,      ///< status bar: an EPUB book is shown converted
     IDS_TEXT_FROM_HTML = 1225,      ///< status bar: an HTML file is shown converted
+    // Reliability notices.
+    IDS_IRREGULAR_TOO_LARGE = 1240,  ///< the irregular-form table %1 is over the size read
+    IDS_PRINT_PROGRESS = 1241,       ///< progress dialog while printing: page %1
+    IDS_PREVIEW_PROGRESS = 1242,     ///< progress dialog while preparing a preview: page %1
+    IDS_PREVIEW_TITLE = 1243,        ///< the print preview's title
+    IDS_PREVIEW_FIRST = 1244,        ///< preview buttons: first, previous, next, last page, print, close
+    IDS_PREVIEW_PREVIOUS = 1245,
+    IDS_PREVIEW_NEXT = 1246,
+    IDS_PREVIEW_LAST = 1247,
+    IDS_PREVIEW_PRINT = 1248,
+    IDS_PREVIEW_CLOSE = 1249,
+    IDS_UTF8_REPLACED = 1250,        ///< after IDS_TEXT_FROM_UTF8: %1 characters or bytes became "?"
     // Prompts of the document windows' system menu and window list.
     IDS_SYS_SIZE = 61184,
     IDS_SYS_MOVE = 61185,

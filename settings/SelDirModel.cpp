@@ -45,12 +45,13 @@ bool IsIndexBuilderEntry(std::string_view name, bool folder)
 {
     if (folder)
         return name.starts_with(kGenerationPrefix);
-    // A staged link ("." + index file name + ".new" + tag) or a temporary
+    // A staged link ("." + index file name + ".new" + tag), a temporary
     // file that a write of an index file, its key table or kplindex.ini
-    // left behind ("." + name + "." + six characters).
+    // left behind ("." + name + "." + six characters), or the build lock.
     const std::string dotIndex = std::string(".") + kIndexFilePrefix;
     const std::string dotIni = std::string(".") + kIndexIniName + ".";
-    return name.starts_with(dotIndex) || (name.starts_with(dotIni) && name.size() == dotIni.size() + 6);
+    return name.starts_with(dotIndex) || (name.starts_with(dotIni) && name.size() == dotIni.size() + 6) ||
+           name == kBuildLockName;  // the lock a build holds
 }
 
 std::string CurrentDirWithSlash()

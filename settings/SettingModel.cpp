@@ -30,7 +30,7 @@ CSettingModel CSettingModel::Load()
     model.SetChecked(ModeBox::LeftManual, GetProfileInt(kOption, kLeftManual, kDefaultLeftManual) == 1);
     model.SetChecked(ModeBox::RightManual, GetProfileInt(kOption, kRightManual, kDefaultRightManual) == 1);
     model.m_strTextDir = GetProfileString(kOption, kTextDir, "");
-    model.m_strIndexDir = GetProfileString(kIndex, kDir, "");
+    model.m_strIndexDir = GetProfileWholeString(kIndex, kDir, "");  // a path: never cut
     return model;
 }
 

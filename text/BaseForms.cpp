@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <cerrno>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -130,8 +131,18 @@ CIrregularForms CIrregularForms::Parse(std::string text)
     table.m_text = std::move(text);
     const std::string_view all(table.m_text);
     if (all.starts_with(kSortedMark)) {
-        table.m_presorted = true;
-        return table;
+        // Marked sorted: believed only when it is, else indexed as any other.
+        bool sorted = true;
+        std::string_view previous;
+        for (std::size_t pos = 0; sorted && pos < all.size(); pos = NextLine(all, pos)) {
+            const std::string_view form = FirstWord(all, pos);
+            sorted = !(form < previous);
+            previous = form;
+        }
+        if (sorted) {
+            table.m_presorted = true;
+            return table;
+        }
     }
     // A table written by hand: its lines with a form and bases, sorted once.
     for (std::size_t pos = 0; pos < all.size(); pos = NextLine(all, pos)) {
@@ -145,11 +156,12 @@ CIrregularForms CIrregularForms::Parse(std::string text)
     return table;
 }
 
-const CIrregularForms& CIrregularForms::Cached(const std::string& path)
+const CIrregularForms& CIrregularForms::Cached(const std::string& path, bool* refused)
 {
     struct Entry {
         std::string path;
         struct timespec mtime {};
+        struct timespec ctime {};
         off_t size = -1;
         CIrregularForms table;
     };
@@ -157,16 +169,26 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path)
     static std::map<std::string, Entry> caches;  // the irregular forms and the lemmas side by side
     const std::lock_guard lock(mutex);
     Entry& cache = caches[path];
+    if (refused)
+        *refused = false;
     struct stat st {};
     const bool readable = ::stat(path.c_str(), &st) == 0;
     if (!readable) {
-        cache = Entry{path, {}, -1, {}};
+        cache = Entry{path, {}, {}, -1, {}};
         return cache.table;
     }
-    if (cache.path != path || cache.size != st.st_size || cache.mtime.tv_sec != st.st_mtim.tv_sec ||
-        cache.mtime.tv_nsec != st.st_mtim.tv_nsec) {
-        const auto content = ReadWholeFile(path);
-        cache = Entry{path, st.st_mtim, st.st_size, content ? Parse(std::move(*content)) : CIrregularForms{}};
+    const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    if (cache.path != path || cache.size != st.st_size || !same(cache.mtime, st.st_mtim) ||
+        !same(cache.ctime, st.st_ctim)) {
+        // Read once per change of the file; one too large is not read at all.
+        cache = Entry{path, st.st_mtim, st.st_ctim, st.st_size, {}};
+        std::string content;
+        const int error = static_cast<std::uint64_t>(st.st_size) > kMaxBytes ? EFBIG
+                                                                             : ReadWholeFile(path, content, kMaxBytes);
+        if (error == 0)
+            cache.table = Parse(std::move(content));
+        else if (error == EFBIG && refused)
+            *refused = true;
     }
     return cache.table;
 }

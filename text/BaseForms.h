@@ -5,6 +5,7 @@
 // dictionary holds as headwords.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,14 @@ class CIrregularForms {
 public:
     static CIrregularForms Parse(std::string text);
 
+    /// Largest table read, in bytes; a larger file counts as no table.
+    static constexpr std::uint64_t kMaxBytes = 64u << 20;
+
     /// The table in file `path`, read again only when the file changes; an
-    /// empty table when it cannot be read.
-    static const CIrregularForms& Cached(const std::string& path);
+    /// empty table when it cannot be read or is larger than kMaxBytes.
+    /// `refused`, when given, is set when this call found the file changed
+    /// and too large, so the caller says so once per change of the file.
+    static const CIrregularForms& Cached(const std::string& path, bool* refused = nullptr);
 
     /// Base forms of `form` in table order, each once and never `form`
     /// itself; empty when the table has none.

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
@@ -21,6 +20,7 @@
 #include "view/FontMapping.h"
 #include "view/IPaneDialogs.h"
 #include "view/PaneHost.h"
+#include "view/PrintPreviewDlg.h"
 #include "view/QtText.h"
 
 namespace tabrel {
@@ -265,68 +265,103 @@ void CLinePane::OnFontCommand()
     m_doc.UpdateAllViews();
 }
 
-void CLinePane::PrintList(QPrinter& printer)
+std::optional<CLinePane::PrintPlan> CLinePane::PlanPrint(const QPaintDevice& device, const QRect& paper,
+                                                         const QRect& printable, const PrintProgress& progress)
 {
     ReadColors();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    // The pane font at the printer's resolution; a size in points needs no scaling.
-    QFont font = m_font;
+    PrintPlan plan;
+    const int resolution = device.logicalDpiY();
+    // The pane font at the device's resolution; a size in points needs no scaling.
+    plan.font = m_font;
     if (m_font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, m_font.pixelSize() * printer.resolution() / logicalDpiY()));
-    const QFontMetrics fm(font, &printer);
+        plan.font.setPixelSize(std::max(1, m_font.pixelSize() * resolution / logicalDpiY()));
+    const QFontMetrics fm(plan.font, &device);
     const int h = std::max(1, fm.height());
+    plan.lineHeight = h;
 
     // The paper less the margins, where the painter's origin is the corner
     // of the printable area; page-setup margins count towards ours.
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
-    const QRect printable = printer.pageRect(QPrinter::DevicePixel).toRect();
-    const int margin = qRound(kPrintMarginMm / 25.4 * printer.resolution());
-    const QRect body =
-        paper.adjusted(margin, margin, -margin, -margin).intersected(printable).translated(-printable.topLeft());
+    const int margin = qRound(kPrintMarginMm / 25.4 * resolution);
+    plan.body = paper.adjusted(margin, margin, -margin, -margin).intersected(printable).translated(-printable.topLeft());
     const int headingHeight = h + h / 2;
-    const int linesPerPage = std::max(1, (body.height() - headingHeight) / h);
+    plan.linesPerPage = std::max(1, (plan.body.height() - headingHeight) / h);
 
     // Long lines continue on the next printed line, indented; pages hold
-    // printed lines.
-    const int indent = std::min(kPrintIndentChars * std::max(1, fm.averageCharWidth()), body.width() / 2);
-    const std::vector<PrintedLine> printed = WrapLines(
-        Lines(), HiddenTailBytes(), body.width(), indent,
-        [&fm](std::string_view bytes) { return fm.horizontalAdvance(FromCp932(bytes)); });
-    const int pages = PrintPageCount(printed.size(), linesPerPage);
+    // printed lines. A long list is laid out with pauses to let a cancel in.
+    plan.indent = std::min(kPrintIndentChars * std::max(1, fm.averageCharWidth()), plan.body.width() / 2);
+    const ByteWidth measure = [&fm](std::string_view bytes) { return fm.horizontalAdvance(FromCp932(bytes)); };
+    const CExStringList& lines = Lines();
+    const std::size_t tail = HiddenTailBytes();
+    constexpr std::size_t kLinesBetweenPauses = 2000;
+    plan.printed.reserve(lines.GetCount());
+    for (std::size_t k = 0; k < lines.GetCount(); ++k) {
+        if (progress && k % kLinesBetweenPauses == kLinesBetweenPauses - 1 && !progress(0, 0))
+            return std::nullopt;
+        const std::string_view line = lines.GetAt(k);
+        WrapLine(line.substr(0, line.size() >= tail ? line.size() - tail : 0), k, plan.body.width(), plan.indent,
+                 measure, plan.printed);
+    }
+    plan.pages = PrintPageCount(plan.printed.size(), plan.linesPerPage);
+    return plan;
+}
+
+void CLinePane::PaintPrintPage(QPainter& painter, const PrintPlan& plan, int page) const
+{
+    const QFontMetrics fm(plan.font, painter.device());
+    const int h = plan.lineHeight;
+    const QRect& body = plan.body;
+    painter.setClipRect(body);
+    painter.setFont(plan.font);
+    painter.setPen(Qt::black);
+    // The heading: the title at the left, the page number at the right.
+    const QString title = FromPath(m_doc.GetTitle());
+    const QString number = LoadQString(IDS_PRINT_PAGE_NUMBER).arg(page).arg(plan.pages);
+    const int numberWidth = fm.horizontalAdvance(number);
+    const int baseline = body.top() + fm.ascent();
+    painter.drawText(body.left(), baseline,
+                     fm.elidedText(title, Qt::ElideRight, std::max(0, body.width() - numberWidth - 2 * h)));
+    painter.drawText(body.right() + 1 - numberWidth, baseline, number);
+    painter.drawLine(body.left(), body.top() + h + h / 4, body.right(), body.top() + h + h / 4);
+
+    const int headingHeight = h + h / 2;
+    const std::size_t perPage = static_cast<std::size_t>(plan.linesPerPage);
+    const std::size_t first = static_cast<std::size_t>(page - 1) * perPage;
+    for (std::size_t k = first; k < plan.printed.size() && k < first + perPage; ++k) {
+        const PrintedLine& piece = plan.printed[k];
+        const std::string_view line = Lines().GetAt(piece.line);
+        const int y = body.top() + headingHeight + static_cast<int>(k - first) * h + 1;
+        DrawPiece(painter, fm, line.substr(piece.begin, piece.end - piece.begin), piece.highlighted,
+                  body.left() + (piece.continued ? plan.indent : 0), y);
+    }
+}
+
+bool CLinePane::PrintList(QPrinter& printer, const PrintProgress& progress)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return true;
+    const std::optional<PrintPlan> plan = PlanPrint(printer, printer.paperRect(QPrinter::DevicePixel).toRect(),
+                                                    printer.pageRect(QPrinter::DevicePixel).toRect(), progress);
+    if (!plan) {
+        printer.abort();
+        return false;
+    }
     int fromPage = 1;
-    int toPage = pages;
+    int toPage = plan->pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {  // chosen in the print dialog
         fromPage = printer.fromPage();
-        toPage = std::min(printer.toPage() > 0 ? printer.toPage() : pages, pages);
+        toPage = std::min(printer.toPage() > 0 ? printer.toPage() : plan->pages, plan->pages);
     }
-
-    const QString title = FromPath(m_doc.GetTitle());
     for (int page = fromPage; page <= toPage; ++page) {
-        if (page != fromPage && !printer.newPage())
-            return;
-        painter.setClipRect(body);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        // The heading: the title at the left, the page number at the right.
-        const QString number = LoadQString(IDS_PRINT_PAGE_NUMBER).arg(page).arg(pages);
-        const int numberWidth = fm.horizontalAdvance(number);
-        const int baseline = body.top() + fm.ascent();
-        painter.drawText(body.left(), baseline,
-                         fm.elidedText(title, Qt::ElideRight, std::max(0, body.width() - numberWidth - 2 * h)));
-        painter.drawText(body.right() + 1 - numberWidth, baseline, number);
-        painter.drawLine(body.left(), body.top() + h + h / 4, body.right(), body.top() + h + h / 4);
-
-        const std::size_t first = static_cast<std::size_t>(page - 1) * static_cast<std::size_t>(linesPerPage);
-        for (std::size_t k = first; k < printed.size() && k < first + static_cast<std::size_t>(linesPerPage); ++k) {
-            const PrintedLine& piece = printed[k];
-            const std::string_view line = Lines().GetAt(piece.line);
-            const int y = body.top() + headingHeight + static_cast<int>(k - first) * h + 1;
-            DrawPiece(painter, fm, line.substr(piece.begin, piece.end - piece.begin), piece.highlighted,
-                      body.left() + (piece.continued ? indent : 0), y);
+        if (progress && !progress(page, plan->pages)) {
+            printer.abort();  // stopped at this page: the job is dropped
+            return false;
         }
+        if (page != fromPage && !printer.newPage())
+            return true;
+        PaintPrintPage(painter, *plan, page);
     }
+    return true;
 }
 
 void CLinePane::DrawPiece(QPainter& painter, const QFontMetrics& fm, std::string_view bytes, bool highlighted, int x,
@@ -355,14 +390,45 @@ void CLinePane::OnPrint(bool preview)
     QPrinter& printer = m_host.Printer();  // shared with printer setup
     if (preview) {
         printer.setPrintRange(QPrinter::AllPages);  // a range chosen for the last print is not previewed
-        QPrintPreviewDialog dialog(&printer, this);
-        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintList(*p); });
-        dialog.exec();
+        ShowPrintPreview(printer);
         return;
     }
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        PrintList(printer);
+        PrintWithProgress(printer);
+}
+
+bool CLinePane::PrintWithProgress(QPrinter& printer)
+{
+    CPrintProgress progress(this, IDS_PRINT_PROGRESS);
+    return PrintList(printer, std::ref(progress));
+}
+
+void CLinePane::ShowPrintPreview(QPrinter& printer)
+{
+    // A blank sheet of the printer's paper at the screen's resolution, and
+    // where its printable area begins.
+    const int dpi = std::max(1, logicalDpiY());
+    const auto inPixels = [dpi](const QRectF& inches) {
+        return QRect(qRound(inches.left() * dpi), qRound(inches.top() * dpi), qRound(inches.width() * dpi),
+                     qRound(inches.height() * dpi));
+    };
+    const QRect paper = inPixels(printer.paperRect(QPrinter::Inch));
+    const QRect printable = inPixels(printer.pageRect(QPrinter::Inch));
+    QImage sheet(paper.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    sheet.setDotsPerMeterX(qRound(dpi / 0.0254));
+    sheet.setDotsPerMeterY(qRound(dpi / 0.0254));
+    sheet.fill(Qt::white);
+    std::optional<PrintPlan> plan;
+    {
+        CPrintProgress progress(this, IDS_PREVIEW_PROGRESS);
+        plan = PlanPrint(sheet, paper, printable, std::ref(progress));
+    }
+    if (!plan)
+        return;  // stopped while the lines were laid out
+    CPrintPreviewDlg dialog(*this, printer, std::move(*plan), std::move(sheet), printable.topLeft() - paper.topLeft(),
+                            this);
+    dialog.exec();
 }
 
 void CLinePane::mousePressEvent(QMouseEvent* event)

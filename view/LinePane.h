@@ -6,17 +6,23 @@
 // vertical position stays on whole lines, so the top line is never cut.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QRect>
 
 #include "document/PaneExtent.h"
+#include "document/PrintLayout.h"
 #include "document/TabrelDoc.h"
 #include "settings/ColorSetting.h"
 #include "settings/FontSetting.h"
 #include "view/CommandTarget.h"
 
 class QFontMetrics;
+class QPaintDevice;
 class QPrinter;
 
 namespace tabrel {
@@ -63,7 +69,38 @@ public:
     /// the page continues on the next printed line, indented by two average
     /// characters; a page holds a fixed number of printed lines. An empty
     /// list prints one page with its heading.
-    void PrintList(QPrinter& printer);
+    /// Returns false when `progress` stopped it: it is called with (0, 0)
+    /// now and then while the lines are laid out, then with (page, pages)
+    /// before each page, and returns false to stop there.
+    using PrintProgress = std::function<bool(int page, int pages)>;
+    bool PrintList(QPrinter& printer, const PrintProgress& progress = {});
+
+    /// PrintList under a progress dialog whose Cancel button (or Escape)
+    /// stops the print at the next page; false when stopped.
+    bool PrintWithProgress(QPrinter& printer);
+
+    /// Shows the print preview of the list: laid out once, under a progress
+    /// dialog that can stop it, then each page drawn when it is shown.
+    void ShowPrintPreview(QPrinter& printer);
+
+    /// A print laid out for one paint device: the font, the page body and
+    /// the printed lines; PaintPrintPage draws any one page of it.
+    struct PrintPlan {
+        QFont font;
+        QRect body;  ///< in the coordinates of the printable area
+        int lineHeight = 1;
+        int linesPerPage = 1;
+        int indent = 0;
+        int pages = 1;
+        std::vector<PrintedLine> printed;
+    };
+    /// Lays the list out for `device`, whose paper and printable area are
+    /// given in its pixels; nothing when `progress` stopped it.
+    std::optional<PrintPlan> PlanPrint(const QPaintDevice& device, const QRect& paper, const QRect& printable,
+                                       const PrintProgress& progress = {});
+    /// Draws page `page` (from 1) of `plan` with `painter`, whose origin is
+    /// the corner of the printable area.
+    void PaintPrintPage(QPainter& painter, const PrintPlan& plan, int page) const;
 
 protected:
     /// The list this pane shows: the document's, read afresh at every paint.

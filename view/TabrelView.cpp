@@ -339,6 +339,8 @@ void Finish(CTabrelDoc& doc, const LookUpStatus& status)
     doc.GetUi().Beep();
     if (status.outcome == LookUpOutcome::Abandoned)
         doc.GetUi().MessageBox(res::ErrorText(status.error));
+    else if (status.outcome == LookUpOutcome::Failed)
+        doc.GetUi().MessageBox(res::FormatString(res::IDS_ERR_UNEXPECTED, status.error.detail));
 }
 
 // After a pick's look-up: the beep, and in the status bar whether the word
@@ -362,6 +364,7 @@ void FinishPick(CTabrelDoc& doc, const LookUpStatus& status, const std::string& 
 void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual, CTabrelView* view, PickDescription pick = {},
            bool record = true)
 {
+    ReportRefusedTable(doc.GetUi(), plan);
     doc.SetIndexIni(plan.indexIni);
     if (!plan.request)
         return;
@@ -395,7 +398,7 @@ void CTabrelView::AutoLookUp(QPoint point)
     const CExStringList& lines = Lines();
     const LookUpPlan plan = PlanTextPick([&](std::size_t k) { return lines.GetAt(k); }, lines.GetCount(),
                                          hit->lineIndex, hit->index,
-                                         GetProfileString(profile::kIndex, profile::kDir, ""));
+                                         GetProfileWholeString(profile::kIndex, profile::kDir, ""));
     if (plan.picked.empty())
         return;
     if (plan.marked) {
@@ -425,7 +428,7 @@ void CTabrelView::ManualLookUp(QPoint point)
         doc.GetUi().Beep();  // another window of this document started one while the dialog was open
         return;
     }
-    Start(doc, PlanManualLookUp(text, GetProfileString(profile::kIndex, profile::kDir, "")), true, this,
+    Start(doc, PlanManualLookUp(text, GetProfileWholeString(profile::kIndex, profile::kDir, "")), true, this,
           PickInText(hit->lineIndex, hit->line, hit->index, ExtractWord(hit->line, hit->index)));
     m_host.OnPicked(text);
 }
@@ -449,7 +452,7 @@ void CTabrelView::LookUpWord(const std::string& word, bool manual, std::optional
     PickDescription pick;
     pick.written = word;
     pick.origin = origin.value_or(LookUpOrigin::Text);
-    const std::string dir = GetProfileString(profile::kIndex, profile::kDir, "");
+    const std::string dir = GetProfileWholeString(profile::kIndex, profile::kDir, "");
     Start(doc, manual ? PlanManualLookUp(text, dir) : PlanAutoLookUp(text, dir), manual, this, std::move(pick),
           origin.has_value());
 }

@@ -79,7 +79,8 @@ TEST(EncodingDetector, TellsEachKindOfText)
          TextEncoding::Cp932},
         {"half-width katakana, longer", Utf8ToCp932("ﾃｽﾄ ﾃﾞｰﾀ ｦ ﾖﾐｺﾑ｡ ｶﾀｶﾅ ﾉ ﾌﾞﾝｼｮｳ\r\n"), TextEncoding::Cp932},
         {"kanji and hiragana with one invalid sequence", japanese + "\x81\r\n" + japanese, TextEncoding::Cp932},
-        {"a UTF-8 character cut off at the end", "\xE2\x80\x9CHi\xE2\x80", TextEncoding::Cp932},
+        // A text cut short in its last character is still UTF-8; the cut bytes become "?".
+        {"a UTF-8 character cut off at the end", "\xE2\x80\x9CHi\xE2\x80", TextEncoding::Utf8},
         {"ASCII with one byte Windows-1252 leaves undefined", "Alice\x81 was here.\n", TextEncoding::Cp932},
         // Windows-1252.
         {"smart quotes and apostrophes", "\x93Whenever you feel like criticizing anyone,\x94 he told me, \x93"

@@ -224,7 +224,7 @@ TEST(Fault, StoppedPublishingNeverMixesIndexes)
         std::vector<std::string> extra;
         for (const auto& e : std::filesystem::directory_iterator(dir.File("index"))) {
             const std::string name = e.path().filename().string();
-            if (name.front() == '.')
+            if (name.front() == '.' && name != kBuildLockName)
                 extra.push_back(name);
         }
         EXPECT_EQ(extra.size(), 1u) << "left behind after stopping before " << steps[stop];  // the current generation

@@ -102,7 +102,7 @@ std::set<std::string> FileNames(const TempDir& dir, const std::string& sub)
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir.File(sub))) {
         const std::string name = e.path().filename().string();
-        if (!name.starts_with(kGenerationPrefix))
+        if (!name.starts_with(kGenerationPrefix) && name != kBuildLockName)  // the builder's own
             names.insert(name);
     }
     return names;
@@ -418,9 +418,8 @@ TEST(IndexBuilder, RemovesIndexFilesOfAnEarlierBuild)
 
 // A build killed while it writes kplindex.ini (here by the file-size limit,
 // whose signal ends the process in the middle of the write) leaves its
-// temporary file. The next build leaves one that may still be a running
-// build's alone and removes it once it is older than that can be; files and
-// folders of other names stay.
+// temporary file. The next build, holding the directory's lock, removes it
+// whatever its age; files and folders of other names stay.
 TEST(IndexBuilder, RemovesTheTemporaryIniOfAKilledBuild)
 {
     TempDir dir;
@@ -461,12 +460,10 @@ TEST(IndexBuilder, RemovesTheTemporaryIniOfAKilledBuild)
     fs::create_directory(dir.File("index/.kplindex.ini.folder"));
     fs::last_write_time(dir.File("index/.kplindex.ini.folder"), old);
 
-    // Written just now: it may be another build's, which is publishing.
+    // Written just now, yet no other build can be writing it: the next build
+    // holds the directory's lock while it cleans up.
     ASSERT_EQ(Build(dir, {{"\x1b" "cat\x1b\n"}}).status, IndexBuildStatus::Ok);
-    EXPECT_TRUE(fs::exists(dir.File("index/" + leftover)));
-
-    fs::last_write_time(dir.File("index/" + leftover), old);
-    ASSERT_EQ(Build(dir, {{"\x1b" "cat\x1b\n"}}).status, IndexBuildStatus::Ok);
+    EXPECT_FALSE(fs::exists(dir.File("index/" + leftover)));
     std::set<std::string> expected = published;
     expected.insert(others.begin(), others.end());
     expected.insert(".kplindex.ini.folder");

@@ -147,7 +147,7 @@ TEST(IndexFiles, IndexFilePathByFirstByte)
         const char* word;
         const char* path;  // nullptr: no look-up
     } cases[] = {
-        {"2nd", "D/$$TMP$$._"}, {"-ing", "D/$$TMP$$.#"}, {" x", "D/$$TMP$$.#"},   {"Take", "D/$$TMP$$.T"},
+        {"2nd", "D/$$TMP$$._"}, {"-ing", "D/$$TMP$$.#"}, {" x", "D/$$TMP$$.#"},   {"Take", "D/$$TMP$$.t"},
         {"take", "D/$$TMP$$.t"}, {"'tis", "D/$$TMP$$.#"}, {"\xA0x", "D/$$TMP$$.#"}, {"\xB1", "D/$$TMP$$.#"},
         {"\x8A\xBF", nullptr},  {"\xE0\x40", nullptr},   {"", nullptr},
     };

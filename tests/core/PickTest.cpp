@@ -129,7 +129,7 @@ TEST(Pick, AutoLookUpChoosesIndexFileAndKey)
         const char* indexFile;
         std::vector<std::string> results;
     } cases[] = {
-        {"Apple", true, "$$TMP$$.A", {"apple line\r\n"}},  // capital in the name, lower-case key
+        {"Apple", true, "$$TMP$$.a", {"apple line\r\n"}},  // the lower-cased key's file
         {"3rd", true, "$$TMP$$._", {"3rd line\r\n"}},
         {"\x8E\xAB\x8F\x91", false, "", {}},               // Japanese: no look-up, no beep
         {"", false, "", {}},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "ByteString.h"
@@ -9,6 +10,7 @@
 #include "TempDir.h"
 #include "document/TabrelDoc.h"
 #include "platform/MessagePump.h"
+#include "res/ErrorText.h"
 #include "platform/Profile.h"
 #include "res/Resources.h"
 
@@ -161,7 +163,14 @@ TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
         {"code page 932 Japanese", "\x89\x70\x8C\xEA English\n\x82\xA0\x82\xA2\n",
          {"\x89\x70\x8C\xEA English", "\x82\xA0\x82\xA2"}, false},
         {"one invalid sequence far into the file", lateInvalid, lateInvalidLines, true},
-        {"a sequence cut off at the end", "\xE2\x80\x9CHi\xE2\x80", {"\xE2\x80\x9CHi\xE2\x80"}, false},
+        // Cut short in its last character: still UTF-8, the cut bytes "?".
+        {"a sequence cut off at the end", "\xE2\x80\x9CHi\xE2\x80", {"\"Hi??"}, true},
+    };
+    // How many "?" the status bar reports, where any were written.
+    const std::map<std::string, std::size_t> replacedIn{
+        {"Japanese, and characters code page 932 lacks", 2},
+        {"one invalid sequence far into the file", 1},
+        {"a sequence cut off at the end", 2},
     };
     for (const Case& c : cases) {
         TextLoadRig rig;
@@ -169,9 +178,10 @@ TEST(TextLoad, Utf8TextsAreConvertedOthersReadAsTheyAre)
         ASSERT_EQ(lines.size(), c.lines.size()) << c.name;
         for (std::size_t i = 0; i < lines.size(); ++i)
             EXPECT_BYTES_EQ(c.lines[i], lines[i]) << c.name << ", line " << i;
-        EXPECT_EQ(rig.ui.statuses,
-                  std::vector<std::string>{c.converted ? std::string(res::LoadString(res::IDS_TEXT_FROM_UTF8)) : ""})
-            << c.name;
+        std::string status = c.converted ? std::string(res::LoadString(res::IDS_TEXT_FROM_UTF8)) : "";
+        if (const auto it = replacedIn.find(c.name); it != replacedIn.end())
+            status += res::FormatString(res::IDS_UTF8_REPLACED, std::to_string(it->second));
+        EXPECT_EQ(rig.ui.statuses, std::vector<std::string>{status}) << c.name;
         EXPECT_TRUE(rig.ui.messages.empty()) << c.name;
     }
 }
@@ -227,7 +237,11 @@ TEST(TextLoad, EachEncodingIsReadAsChosenOrAsTheBytesSay)
                                         : c.read == TextEncoding::Windows1252
                                             ? res::LoadString(res::IDS_TEXT_FROM_WINDOWS1252)
                                             : std::string_view();
-        EXPECT_EQ(rig.ui.statuses, std::vector<std::string>{std::string(status)}) << c.name;
+        // The byte cut off at the end is the one "?" of these texts.
+        const std::string replaced = std::string_view(c.lines.back()).ends_with("caf?")
+                                         ? res::FormatString(res::IDS_UTF8_REPLACED, "1")
+                                         : std::string();
+        EXPECT_EQ(rig.ui.statuses, std::vector<std::string>{std::string(status) + replaced}) << c.name;
         EXPECT_TRUE(rig.ui.messages.empty()) << c.name;
     }
 }

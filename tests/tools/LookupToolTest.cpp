@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "ByteString.h"
 #include "EpubFixture.h"
 #include "Process.h"
@@ -230,6 +234,40 @@ TEST(ProfileTool, FileSizeLimitFailsTheWrite)
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     EXPECT_EQ(profile.ReadProfile(), "[Index]\nDir=" + std::string(2000, 'd') + "\n");
+}
+
+// While another build holds the index directory's lock, --no-wait gives up
+// with a message and writes nothing.
+TEST(MkindexTool, NoWaitGivesUpWhileAnotherBuildRuns)
+{
+    TempDir dir;
+    const std::string dict = dir.Write("dict.txt", kDictionary);
+    const std::string index = dir.File("index");
+    std::filesystem::create_directories(index);
+    const int fd = ::open((index + "/.kplindex.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const ProcessResult r = RunProcess({TABREL_MKINDEX, "--no-wait", index, dict});
+    ::close(fd);
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_NE(r.err.find("another build"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(index + "/kplindex.ini"));
+    EXPECT_EQ(RunProcess({TABREL_MKINDEX, "--no-wait", "--quiet", index, dict}).exitCode, 0);
+}
+
+// A write that fails says why, in the system's words.
+TEST(MkindexTool, WriteFailureSaysWhy)
+{
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "\x1b" "word" + std::to_string(i) + "\x1b : a gloss\n";
+    const std::string dict = dir.Write("dict.txt", text);
+    // A file-size limit of 1 KiB or less: the index file does not fit.
+    const ProcessResult r = RunProcess({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" \"$@\"", TABREL_MKINDEX,
+                                        "--quiet", dir.File("index"), dict});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write the file: File too large"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -36,6 +39,7 @@
 #include "view/DicDispView.h"
 #include "view/FontMapping.h"
 #include "view/PaneHost.h"
+#include "view/PrintPreviewDlg.h"
 #include "view/QtText.h"
 #include "view/TabrelView.h"
 
@@ -858,6 +862,68 @@ private slots:
         for (const auto& y : plainRows)
             plainWithRed += hasRed(y) ? 1 : 0;
         QCOMPARE(plainWithRed, std::size_t{1});  // the marked line's first row, from its marker on
+    }
+
+    // A print of 100,000 lines, cancelled from its progress dialog after its
+    // first pages, stops there; the preview of the same list draws only the
+    // pages it shows.
+    void longPrintIsCancelledAndPreviewDrawsOnDemand()
+    {
+        PaneRig rig;
+        for (int i = 0; i < 100000; ++i)
+            rig.doc->AppendTextLine("line " + std::to_string(i));
+        rig.doc->UpdateAllViews();
+        TempDir out;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(FromPath(out.File("long.pdf")));
+
+        int cancelledAt = 0;
+        int total = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(w);
+                if (!progress || !progress->isVisible() || progress->value() < 3 || cancelledAt)
+                    continue;
+                cancelledAt = progress->value();
+                total = progress->maximum();
+                QPushButton* cancel = progress->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        poll.start(1);
+        QVERIFY(!rig.text->PrintWithProgress(printer));
+        poll.stop();
+        QVERIFY2(cancelledAt >= 3 && cancelledAt < 10, qPrintable(QString::number(cancelledAt)));
+        QVERIFY2(total > 1000, qPrintable(QString::number(total)));
+
+        int pages = 0;
+        int drawn = 0;
+        int drawnAfterNext = 0;
+        int current = 0;
+        QTimer previewPoll;
+        connect(&previewPoll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* preview = qobject_cast<CPrintPreviewDlg*>(w);
+                if (!preview || !preview->isVisible())
+                    continue;
+                pages = preview->PageCount();
+                drawn = preview->PagesDrawn();
+                preview->ShowPage(2);
+                drawnAfterNext = preview->PagesDrawn();
+                current = preview->CurrentPage();
+                preview->reject();
+            }
+        });
+        previewPoll.start(1);
+        rig.text->ShowPrintPreview(printer);
+        previewPoll.stop();
+        QVERIFY2(pages > 1000, qPrintable(QString::number(pages)));
+        QCOMPARE(drawn, 1);
+        QCOMPARE(drawnAfterNext, 2);
+        QCOMPARE(current, 2);
     }
 };
 

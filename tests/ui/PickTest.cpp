@@ -35,6 +35,7 @@
 #include "document/TabrelDoc.h"
 #include "index/IndexFiles.h"
 #include "platform/Profile.h"
+#include "res/ErrorText.h"
 #include "res/Resources.h"
 #include "view/DialogBuilder.h"
 #include "view/DicDispView.h"
@@ -232,6 +233,33 @@ private slots:
             QCOMPARE(QString::fromStdString(rig.ui.statuses.back()), QString::fromUtf8(c.status));
         }
         QCOMPARE(rig.ui.beeps, static_cast<int>(std::size(cases)));  // the beep stays when nothing is found
+    }
+
+    // A look-up that ends in an exception (memory ran out) leaves the pane
+    // taking the next double-click, left and right.
+    void paneTakesADoubleClickAfterALookUpThatThrew()
+    {
+        struct Case {
+            const char* name;
+            Qt::MouseButton button;
+        } cases[] = {{"left", Qt::LeftButton}, {"right", Qt::RightButton}};
+        for (const Case& c : cases) {
+            PickRig rig;
+            WriteProfileString("Option", "RightManual", "0");  // the right button looks up at once too
+            int throws = 1;
+            LookUpEngine::s_beforeRun = [&throws](const LookUpRequest&) {
+                if (throws-- > 0)
+                    throw std::bad_alloc();
+            };
+            rig.DoubleClick(rig.At(0, 5), c.button);
+            QCOMPARE(rig.ui.messages.size(), std::size_t{1});
+            QCOMPARE(QString::fromStdString(rig.ui.messages[0]),
+                     FromUtf8(res::FormatString(res::IDS_ERR_UNEXPECTED, std::bad_alloc().what())));
+            rig.DoubleClick(rig.At(0, 5), c.button);
+            LookUpEngine::s_beforeRun = nullptr;
+            QVERIFY2(rig.Found() == QStringList{QStringLiteral("dog")}, c.name);
+            QCOMPARE(rig.ui.beeps, 2);
+        }
     }
 
     void picksTheRightLineAfterScrolling()

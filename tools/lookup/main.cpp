@@ -288,7 +288,7 @@ int main(int argc, char** argv)
         }
         dir = indexDir->empty() || indexDir->back() == '/' ? *indexDir : *indexDir + "/";
     } else {
-        dir = GetProfileString(profile::kIndex, profile::kDir, "");
+        dir = GetProfileWholeString(profile::kIndex, profile::kDir, "");
     }
 
     TerminalUi ui;

@@ -23,6 +23,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitBusy = 3;
 constexpr std::uint64_t kMaxShownWarnings = 20;
 
 const char kUsage[] =
@@ -77,13 +78,16 @@ const char kUsage[] =
     "                     then lines marked common \"(P)\", and lines marked\n"
     "                     (vulg), (sl), (X), (arch), (rare) or (obsc) last.\n"
     "  --quiet            no progress and no summary; warnings and errors only.\n"
+    "  --no-wait          when another build of DIR is running, exit with a\n"
+    "                     message (status 3) instead of waiting for it to end.\n"
     "  --                 ends the options.\n"
     "  --help             shows this text.\n"
     "  --version          shows the version.\n"
     "\n"
-    "Nothing in DIR changes unless the whole build succeeds.\n"
+    "Nothing in DIR changes unless the whole build succeeds. Builds into one DIR\n"
+    "run one at a time: each holds a lock on DIR/.kplindex.lock while it writes.\n"
     "Exit status: 0 on success, 1 when a file cannot be read or written or is\n"
-    "too large, 2 for a usage error.\n";
+    "too large, 2 for a usage error, 3 when --no-wait found another build.\n";
 
 int UsageError(const std::string& what)
 {
@@ -138,6 +142,7 @@ int main(int argc, char** argv)
     bool stopWordsSinceFile = false;  // a --stop-words since the last FILE: more add up
     std::string layoutOptionAfterFile;  // a layout option not yet followed by a FILE
     bool quiet = false;
+    bool noWait = false;
     std::optional<std::string> dir;
     std::vector<DictionarySource> sources;
     bool optionsEnded = false;
@@ -183,6 +188,8 @@ int main(int argc, char** argv)
             return kExitOk;
         } else if (name == "--quiet" || name == "-q") {
             quiet = true;
+        } else if (name == "--no-wait") {
+            noWait = true;
         } else if (name == "--separator") {
             options.separator = value;
         } else if (name == "--body-type") {
@@ -235,7 +242,18 @@ int main(int argc, char** argv)
         };
     }
 
+    report.otherBuildRunning = [&] {
+        if (noWait)
+            return false;
+        if (!quiet)
+            std::cerr << "tabrel-mkindex: " << *dir << ": waiting for another build of it to end\n";
+        return true;
+    };
     const IndexBuildResult result = BuildIndexDirectory(*dir, sources, report);
+    if (result.status == IndexBuildStatus::Busy) {
+        std::cerr << "tabrel-mkindex: " << result.error << "; nothing was written (run again without --no-wait to wait)\n";
+        return kExitBusy;
+    }
     if (result.status != IndexBuildStatus::Ok) {
         std::cerr << "tabrel-mkindex: " << result.error << "\n";
         if (result.status == IndexBuildStatus::BadInput)
