@@ -583,7 +583,7 @@ private slots:
         const auto choose = [&](std::optional<std::string> path) {
             OnNextModal([&, path](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
-                dirDuringDialog = QDir::currentPath();
+                dirDuringDialog = dialog->directory().canonicalPath();  // where it starts
                 auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
                 filters.clear();
                 for (int i = 0; i < types->count(); ++i)
