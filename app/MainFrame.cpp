@@ -79,16 +79,8 @@ bool CMainFrame::OnCreate()
 
     // Command states follow the events that change them: the active window
     // (above) and pane (AddFrame), a window coming or going, commands run
-    // (Execute), and the documents' own changes, which include an operation
-    // ending. Focus moving elsewhere changes none of them.
-    // Command states follow the documents as they change (CTabrelApp sets
-    // them at once); what is left here is the close held back for an operation.
-    connect(&m_app, &CTabrelApp::DocumentStateChanged, this, [this] {
-        if (m_bClosePending && !m_app.IsAnyOperationRunning()) {
-            m_bClosePending = false;
-            close();  // the close held back for the operation that just ended
-        }
-    });
+    // (Execute), and the documents' own changes (CTabrelApp sets them as
+    // each document tells). Focus moving elsewhere changes none of them.
     RestoreLayout();
     return true;
 }
@@ -569,13 +561,6 @@ CCommandTable CMainFrame::DeclareCommands()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_app.IsAnyOperationRunning()) {
-        // A look-up or text load is running inside a window: close once the
-        // documents say it has ended.
-        event->ignore();
-        m_bClosePending = true;
-        return;
-    }
     SaveLayout();
     m_app.ExitInstance();
     event->accept();

@@ -109,7 +109,6 @@ private:
     QAction* m_pRecentPlaceholder = nullptr;
     std::vector<QAction*> m_recentActions;  // shown entries, in place of the placeholder
     std::vector<QAction*> m_windowListActions;
-    bool m_bClosePending = false;  // a close waits for an operation to end
     std::optional<double> m_textShare;  // text pane's share the user last set; none: 350 pixels
     bool m_bMaximizeNextFrame = false;  // the last run ended with its document window maximised
     CCommandTable m_commands = DeclareCommands();

@@ -9,10 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <chrono>
 #include <utility>
 
-#include "platform/MessagePump.h"
 #include "res/Resources.h"
 #include "view/QtText.h"
 
@@ -46,7 +44,7 @@ void CQtUiServices::ShowStatus(std::string_view text)
         m_pStatusBar->showMessage(FromUtf8(text));
 }
 
-std::optional<FileToOpen> CQtUiServices::ChooseFileToOpen(std::string_view filter)
+std::optional<FileToOpen> CQtUiServices::ChooseFileToOpen(std::string_view filter, const std::string& startDir)
 {
     // "description|pattern|..." becomes Qt's list of filters: each stored
     // description followed by the pattern in parentheses, which Qt takes as
@@ -61,7 +59,7 @@ std::optional<FileToOpen> CQtUiServices::ChooseFileToOpen(std::string_view filte
         nameFilters << parts[i] + QStringLiteral(" (") + pattern + QLatin1Char(')');
     }
 
-    QFileDialog dialog(QApplication::activeWindow(), QString(), QDir::currentPath());
+    QFileDialog dialog(QApplication::activeWindow(), QString(), FromPath(startDir));
     // Qt's own dialog matches patterns without regard to case, so "*.TXT" finds "alice.txt".
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -96,25 +94,6 @@ std::optional<FileToOpen> CQtUiServices::ChooseFileToOpen(std::string_view filte
         return std::nullopt;
     return FileToOpen{ToPath(dialog.selectedFiles().constFirst()),
                       static_cast<TextEncoding>(encodings->currentData().toInt())};
-}
-
-void InstallQtMessagePump()
-{
-    SetDispatchHandler([] {
-        // Loops call this once per step, and a step (a posting skipped) can
-        // cost less than reading the clock: the clock is read on the first
-        // call and then on every 64th.
-        static unsigned calls = 0;
-        if (calls++ % 64 != 0)
-            return;
-        using Clock = std::chrono::steady_clock;
-        static Clock::time_point last;
-        const Clock::time_point now = Clock::now();
-        if (now - last < std::chrono::milliseconds(15))
-            return;
-        last = now;
-        QCoreApplication::processEvents();
-    });
 }
 
 }  // namespace tabrel

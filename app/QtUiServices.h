@@ -18,7 +18,7 @@ public:
     void MessageBox(std::string_view text) override;
     void Beep() override;
     void ShowStatus(std::string_view text) override;
-    std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter) override;
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter, const std::string& startDir) override;
 
     /// Where ShowStatus writes; none (the default) drops its texts.
     void SetStatusBar(QStatusBar* bar) { m_pStatusBar = bar; }
@@ -26,9 +26,5 @@ public:
 private:
     QPointer<QStatusBar> m_pStatusBar;
 };
-
-/// Lets the core's long loops keep the windows alive: pending events are
-/// processed at most every 15 ms, so a scan still runs at full speed.
-void InstallQtMessagePump();
 
 }  // namespace tabrel

@@ -25,12 +25,6 @@ namespace tabrel {
 CSplitFrame::CSplitFrame(CTabrelApp& app, std::shared_ptr<CTabrelDoc> doc)
     : m_app(app), m_pDoc(std::move(doc)), m_docCommands(app, *m_pDoc)
 {
-    connect(&m_app, &CTabrelApp::DocumentStateChanged, this, [this] {
-        if (m_bClosePending && !m_pDoc->IsOperationRunning() && m_pSubWindow) {
-            m_bClosePending = false;
-            m_pSubWindow->close();
-        }
-    });
     // Find searches the text whichever pane is active, and shows the
     // occurrence there; the panes' other commands are their own.
     for (const int id : {res::ID_EDIT_FIND, res::ID_EDIT_REPEAT}) {
@@ -190,13 +184,6 @@ bool CSplitFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_wndSplitter && event->type() == QEvent::Resize) {
         LayOutPanes(static_cast<QResizeEvent*>(event)->size().width());
         return false;
-    }
-    // A window whose document is busy (a look-up or text load that lets
-    // events through) closes only once that has returned.
-    if (watched == m_pSubWindow && event->type() == QEvent::Close && m_pDoc->IsOperationRunning()) {
-        event->ignore();
-        m_bClosePending = true;  // completed when the document says the operation ended
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

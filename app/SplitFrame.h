@@ -96,7 +96,6 @@ private:
     CDicDispView* m_pDicView = nullptr;
     CLinePane* m_pActiveView = nullptr;
     QMdiSubWindow* m_pSubWindow = nullptr;
-    bool m_bClosePending = false;  // a close waits for the document's operation to end
     double m_dTextShare = 0;       // see GetTextShare
     std::string m_strLastPick;     // see GetLastPick
 };

@@ -47,10 +47,7 @@ std::string DocumentTypeName()
 }
 }  // namespace
 
-CTabrelApp::CTabrelApp() : m_recentFiles(kMaxRecentFiles)
-{
-    InstallQtMessagePump();
-}
+CTabrelApp::CTabrelApp() : m_recentFiles(kMaxRecentFiles) {}
 
 CTabrelApp::~CTabrelApp()
 {
@@ -111,20 +108,9 @@ std::shared_ptr<CTabrelDoc> CTabrelApp::NewDocument()
 {
     auto doc = std::make_shared<CTabrelDoc>(m_ui);
     doc->SetStateChangedHandler([this] {
-        // Command states follow each batch of results at once (setting them
-        // closes nothing); what may close windows waits for the event loop.
+        // Command states follow each batch of results at once.
         if (m_pMainFrame)
             m_pMainFrame->UpdateCommandStates();
-        if (m_bStateChangeQueued)
-            return;
-        m_bStateChangeQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_bStateChangeQueued = false;
-                emit DocumentStateChanged();
-            },
-            Qt::QueuedConnection);
     });
     m_docs.push_back(doc);
     return doc;
@@ -218,12 +204,6 @@ void CTabrelApp::OnFrameDestroyed(CSplitFrame* frame)
             }
         });
     }
-}
-
-bool CTabrelApp::IsAnyOperationRunning() const
-{
-    return std::any_of(m_docs.begin(), m_docs.end(),
-                       [](const std::shared_ptr<CTabrelDoc>& d) { return d->IsOperationRunning(); });
 }
 
 std::vector<std::string> CTabrelApp::OpenTextPaths() const

@@ -66,7 +66,6 @@ public:
     void OnFrameDestroyed(CSplitFrame* frame);
 
     const std::vector<std::shared_ptr<CTabrelDoc>>& GetDocuments() const { return m_docs; }
-    bool IsAnyOperationRunning() const;
 
     /// The texts being read in the documents' windows (their paths).
     std::vector<std::string> OpenTextPaths() const;
@@ -78,12 +77,6 @@ public:
     QString ChooseSaveFileName(const QString& proposed);
 
     const CCommandTable& Commands() const override { return m_commands; }
-
-signals:
-    /// Something command states depend on may have changed in a document
-    /// (its lists, or an operation ended). Emitted from the event loop, once
-    /// for a burst of changes, never from inside the document's operation.
-    void DocumentStateChanged();
 
 protected:
     /// Start-up found no index directory: the settings dialog, over the
@@ -110,7 +103,6 @@ private:
     CRecentFileList m_recentFiles;
     QPrinter m_printer;
     int m_nUntitled = 0;
-    bool m_bStateChangeQueued = false;
     std::vector<std::shared_ptr<CTabrelDoc>> m_docs;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     QDialog* m_pHelpWindow = nullptr;

@@ -33,7 +33,7 @@ namespace {
 class ChooseOneFile : public CNullUiServices {
 public:
     explicit ChooseOneFile(std::string path) : m_path(std::move(path)) {}
-    std::optional<FileToOpen> ChooseFileToOpen(std::string_view) override { return FileToOpen{m_path}; }
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view, const std::string&) override { return FileToOpen{m_path}; }
 
 private:
     std::string m_path;

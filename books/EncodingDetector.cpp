@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/MessagePump.h"
 #include "platform/RegularFile.h"
 #include "platform/Utf8Text.h"
 #include "text/CharClass.h"
@@ -15,7 +14,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::uint64_t kJudgedPrefix = 8 * 1024 * 1024;
 constexpr std::size_t kScanBlock = 64 * 1024;
-constexpr int kBlocksPerDispatch = 16;  // one dispatch per MiB read
 
 // Weights of the verdict (see Verdict()).
 constexpr std::uint64_t kInWordPerLooseKana = 4;
@@ -237,13 +235,11 @@ TextEncoding DetectTextFileEncoding(const std::string& path)
         return TextEncoding::Cp932;
     CEncodingDetector detector;
     const std::unique_ptr<char[]> block(new char[kScanBlock]);
-    for (int blocks = 1;; ++blocks) {
+    for (;;) {
         const std::size_t n = std::fread(block.get(), 1, kScanBlock, file.get());
         detector.Feed(std::string_view(block.get(), n));
         if (n < kScanBlock || detector.Settled())
             break;
-        if (blocks % kBlocksPerDispatch == 0)
-            DispatchPendingMessage();
     }
     detector.Finish();
     return detector.Verdict();

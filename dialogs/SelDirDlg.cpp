@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 
 #include "res/Resources.h"
+#include "settings/LastFolder.h"
 #include "view/DialogBuilder.h"
 #include "view/QtText.h"
 
@@ -84,7 +85,7 @@ void CSelDirDlg::showEvent(QShowEvent* event)
     // The whole window, frame and all, in the middle of the dialog that
     // opened it, or of the screen.
     CenterWindowOn(this, parentWidget());
-    m_model.Open(m_strDir);
+    m_model.Open(m_strDir, LastChosenFolder());
     ShowModel(true);
 }
 

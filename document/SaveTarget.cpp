@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "res/ErrorText.h"
 #include "res/Resources.h"
+#include "settings/LastFolder.h"
 #include "settings/ProfileKeys.h"
 
 namespace tabrel {
@@ -30,14 +31,14 @@ fs::path Resolved(const std::string& path)
 
 }  // namespace
 
-std::string DefaultSaveFolder()
+std::string DefaultSaveFolder(const std::string& lastFolder)
 {
     std::error_code ec;
     const std::string textDir = GetProfileString(profile::kOption, profile::kTextDir, "");
-    if (!textDir.empty() && fs::is_directory(textDir, ec))
-        return fs::absolute(textDir, ec).string();
-    const fs::path current = fs::current_path(ec);
-    return ec ? std::string(".") : current.string();
+    const fs::path textPath = (fs::path(lastFolder) / textDir).lexically_normal();
+    if (!textDir.empty() && fs::is_directory(textPath, ec))
+        return textPath.string();
+    return lastFolder;
 }
 
 std::string ProposeSavePath(const std::string& textPath, std::string_view title, const std::string& folder,
@@ -94,7 +95,7 @@ SaveOutcome SaveDocument(const CTabrelDoc& doc, SaveContent what, const std::str
         const std::string_view suffix =
             res::LoadString(what == SaveContent::Results ? res::IDS_RESULTS_NAME_SUFFIX : res::IDS_TEXT_NAME_SUFFIX);
         const std::string proposed =
-            ProposeSavePath(doc.GetTextPath(), doc.GetTitle(), DefaultSaveFolder(), suffix, openTexts);
+            ProposeSavePath(doc.GetTextPath(), doc.GetTitle(), DefaultSaveFolder(LastChosenFolder()), suffix, openTexts);
         const std::optional<std::string> chosen = choose ? choose(proposed) : std::nullopt;
         if (!chosen || chosen->empty())
             return {SaveOutcome::Cancelled, {}};

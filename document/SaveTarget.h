@@ -17,8 +17,9 @@ class CTabrelDoc;
 enum class SaveContent { Results, Text };
 
 /// The folder where a save of a document without a text proposes its name:
-/// the profile's text directory when it is a folder, else the current one.
-std::string DefaultSaveFolder();
+/// the profile's text directory when it is a folder (a relative one taken
+/// from `lastFolder`), else `lastFolder`, where the last file was chosen.
+std::string DefaultSaveFolder(const std::string& lastFolder);
 
 /// The path a save proposes. With a text: in the text's folder, the text's
 /// name without its last extension, then `suffix`, then ".txt" ("alice.txt"

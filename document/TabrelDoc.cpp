@@ -19,7 +19,6 @@
 #include "index/KeyCache.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
-#include "platform/MessagePump.h"
 #include "platform/Profile.h"
 #include "platform/TextEncode.h"
 #include "platform/TextFile.h"
@@ -27,6 +26,7 @@
 #include "platform/Utf8Text.h"
 #include "res/ErrorText.h"
 #include "res/Resources.h"
+#include "settings/LastFolder.h"
 #include "settings/ProfileKeys.h"
 
 namespace tabrel {
@@ -55,25 +55,6 @@ void AddTextLines(CExStringList& list, std::string_view line)
     list.AddTail(line);
 }
 }  // namespace
-
-// Marks an operation that dispatches messages, and keeps the document alive
-// until it returns even if its last window lets go of it meanwhile. Declared
-// first in an operation, so it is the last thing destroyed.
-class CTabrelDoc::OperationGuard {
-public:
-    explicit OperationGuard(CTabrelDoc& doc) : m_doc(doc), m_keepAlive(doc.weak_from_this().lock()) { ++doc.m_nRunning; }
-    ~OperationGuard()
-    {
-        if (--m_doc.m_nRunning == 0 && m_doc.m_onStateChanged)
-            m_doc.m_onStateChanged();  // a close held back for this operation may now go ahead
-    }
-    OperationGuard(const OperationGuard&) = delete;
-    OperationGuard& operator=(const OperationGuard&) = delete;
-
-private:
-    CTabrelDoc& m_doc;
-    std::shared_ptr<CTabrelDoc> m_keepAlive;
-};
 
 CTabrelDoc::CTabrelDoc(IUiServices& ui) : m_ui(ui)
 {
@@ -161,35 +142,19 @@ std::optional<FileToOpen> ChooseTextFile(IUiServices& ui)
 {
     namespace fs = std::filesystem;
 
-    // The chooser starts in the text directory; the current directory is put
-    // back afterwards, whatever happens.
-    struct RestoreDir {
-        std::optional<fs::path> saved;
-        ~RestoreDir()
-        {
-            std::error_code ec;
-            if (saved)
-                fs::current_path(*saved, ec);
-        }
-    } restore;
+    // The chooser starts in the text directory, else where the last file was chosen.
     const std::string textDir = GetProfileString(profile::kOption, profile::kTextDir, "");
-    if (!textDir.empty()) {
-        std::error_code ec;
-        restore.saved = fs::current_path(ec);
-        if (ec)
-            restore.saved.reset();
-        fs::current_path(textDir, ec);  // a failure leaves the chooser where it is
-    }
+    const fs::path textPath = (fs::path(LastChosenFolder()) / textDir).lexically_normal();
+    std::error_code ec;
+    const fs::path start = !textDir.empty() && fs::is_directory(textPath, ec) ? textPath : fs::path(LastChosenFolder());
 
-    std::optional<FileToOpen> chosen = ui.ChooseFileToOpen(kOpenTextFilter);
+    std::optional<FileToOpen> chosen = ui.ChooseFileToOpen(kOpenTextFilter, start.string());
     if (!chosen)
         return std::nullopt;
-    std::error_code ec;
-    const fs::path full = fs::absolute(chosen->path, ec);
-    if (ec)
-        return chosen;  // left as typed: opening it decides
-    // As a file chooser does, the chosen file's folder becomes the current directory.
-    fs::current_path(full.parent_path(), ec);
+    const fs::path full = (start / chosen->path).lexically_normal();  // a typed relative name is in the start folder
+    // Without a text directory the next chooser starts in the chosen file's folder.
+    if (textDir.empty())
+        SetLastChosenFolder(full.parent_path().string());
     chosen->path = full.string();
     return chosen;
 }
@@ -207,11 +172,6 @@ void CTabrelDoc::ShowCopyDialog(IEditCopyRunner& runner) const
 
 int CTabrelDoc::OpenTextFile()
 {
-    OperationGuard guard(*this);
-    if (m_bLoadingText) {
-        m_ui.Beep();  // a load into this document is already running: no chooser
-        return 1;
-    }
     const std::optional<FileToOpen> chosen = ChooseTextFile(m_ui);
     if (!chosen)
         return 1;
@@ -221,18 +181,12 @@ int CTabrelDoc::OpenTextFile()
 
 TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding encoding)
 {
-    OperationGuard guard(*this);
-    if (m_bLoadingText) {
-        m_ui.Beep();  // a load into this document is already running
-        return TextLoadOutcome::Busy;
-    }
     if (BookKindOf(path) != BookKind::Text)
         return LoadBookFile(path);
     CTextFile file;
     if (!file.Open(path))
         return TextLoadOutcome::CannotOpen;
 
-    m_bLoadingText = true;
     m_TextList.Clear();
     m_strTextPath = path;
     m_strBookTitle.clear();
@@ -253,7 +207,6 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
             const std::size_t asked = kTextChunkBytes - fromUtf8.Pending();
             if (!file.ReadString(chunk, asked))
                 break;
-            DispatchPendingMessage();
             if (m_textEncoding != TextEncoding::Cp932) {
                 chunk = m_textEncoding == TextEncoding::Utf8
                             ? fromUtf8.Convert(chunk, chunk.back() != '\n' && chunk.size() < asked)
@@ -272,9 +225,6 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
     } catch (const std::bad_alloc&) {
         error = {ErrorCode::TextTooLarge, path};  // more text than memory: keep what fitted
     }
-    m_bLoadingText = false;
-    // A views update during the load cached the longest line of part of the
-    // text: measure the whole list again.
     m_TextList.ComputeMaxLength();
     // Said for this text, and cleared for a text read as it is.
     if (m_textEncoding == TextEncoding::Utf8 && replaced > 0)
@@ -334,15 +284,15 @@ void CTabrelDoc::EndLookUp(const LookUpRequest& request, const LookUpStatus& sta
 
 LookUpStatus CTabrelDoc::RunLookUp(const LookUpRequest& request)
 {
-    OperationGuard guard(*this);
+    // A view told of a batch may let go of the document: it stays until this returns.
+    const std::shared_ptr<CTabrelDoc> keepAlive = weak_from_this().lock();
     // The scan state is the document's: never two look-ups at once.
     if (!BeginLookUp(request))
         return {LookUpOutcome::Busy, {}};
     LookUpStatus status;
     try {
         status = m_engine.Run(
-            request, [this](std::vector<std::string>&& lines, bool last) { AddResultLines(std::move(lines), last); }, {},
-            [] { DispatchPendingMessage(); });
+            request, [this](std::vector<std::string>&& lines, bool last) { AddResultLines(std::move(lines), last); });
     } catch (...) {
         m_bBusy = 0;
         throw;

@@ -43,7 +43,6 @@ extern const std::string_view kMsgIndexVersion;
 enum class TextLoadOutcome {
     Read,        ///< the file was read (a read error part-way was reported and the lines so far kept)
     CannotOpen,  ///< the file cannot be opened: nothing changed
-    Busy,        ///< a load into this document was running: refused with a beep
     Refused,     ///< a book that cannot be read: said in a message box, nothing changed
 };
 
@@ -59,11 +58,10 @@ std::optional<FileToOpen> ChooseTextFile(IUiServices& ui);
 /// opened text, the result lines of the look-ups and the look-up state.
 /// Owns its lists by value; its views read them afresh at every paint.
 /// The reader's look-ups run on a worker thread (StartLookUp) and come back
-/// in batches; RunLookUp and loading a text run on the caller's thread and
-/// dispatch window messages as they run, so the document keeps itself alive
-/// until they return and tells its state-changed handler when they end.
-/// Either way a second look-up is refused while one runs (IsBusy). Callers
-/// hold it in a std::shared_ptr.
+/// in batches; RunLookUp (tools and tests) and loading a text run on the
+/// caller's thread to their end, handing control to nothing but the views'
+/// updates. Either way a second look-up is refused while one runs (IsBusy).
+/// Callers hold it in a std::shared_ptr.
 class CTabrelDoc : public std::enable_shared_from_this<CTabrelDoc> {
 public:
     /// `ui` serves message boxes and the file chooser; it must outlive the
@@ -122,8 +120,8 @@ public:
     int OpenTextFile();
 
     /// Replaces the text lines with the lines of `path`: at most 2047 bytes
-    /// each, CR LF read as LF, each cut at its first zero byte, with one
-    /// DispatchPendingMessage() per chunk read. With `encoding` Automatic
+    /// each, CR LF read as LF, each cut at its first zero byte, read at once
+    /// (nothing else runs meanwhile). With `encoding` Automatic
     /// the bytes tell the encoding (DetectTextFileEncoding); any other reads
     /// the file in that encoding without looking. A UTF-8 or Windows-1252
     /// text is converted to code page 932 (a chunk that grows past the limit
@@ -201,16 +199,9 @@ public:
     /// The user-interface services the document was made with.
     IUiServices& GetUi() const { return m_ui; }
 
-    /// True while a look-up or a text load runs on this document. Such an
-    /// operation dispatches window messages; a window that is asked to close
-    /// meanwhile must wait until this is false.
-    bool IsOperationRunning() const { return m_nRunning > 0; }
-
     /// `handler` is called whenever something that command states depend on
-    /// may have changed: after every UpdateAllViews() and when the last
-    /// running operation ends. It runs with the operation's callers still on
-    /// the stack, so it must not destroy the document's windows at once
-    /// (schedule that instead). An empty function removes it.
+    /// may have changed: after every UpdateAllViews(). An empty function
+    /// removes it.
     void SetStateChangedHandler(std::function<void()> handler) { m_onStateChanged = std::move(handler); }
 
     /// Changes each time the text lines are replaced by a new load, so a pane
@@ -266,8 +257,6 @@ private:
     // and the lines replaced only when it can be read.
     TextLoadOutcome LoadBookFile(const std::string& path);
 
-    class OperationGuard;
-
     // The FileID table a look-up named by path alone uses.
     CFileIdTable CurrentFileIds() const;
 
@@ -288,8 +277,6 @@ private:
     std::string m_strBookTitle;  // of the book being read (LoadBookFile)
     TextEncoding m_textEncoding = TextEncoding::Cp932;
     std::vector<IDocView*> m_views;
-    int m_nRunning = 0;
-    bool m_bLoadingText = false;
     std::uint64_t m_nTextSerial = 0;
     std::uint64_t m_nLookUpSerial = 0;
     std::size_t m_nLookUpFirstLine = 0;

@@ -34,7 +34,7 @@ class QuietUi : public IUiServices {
 public:
     void MessageBox(std::string_view) override {}
     void Beep() override {}
-    std::optional<FileToOpen> ChooseFileToOpen(std::string_view) override { return std::nullopt; }
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view, const std::string&) override { return std::nullopt; }
 };
 
 IndexBuildOptions OptionsOf(unsigned char byte)

@@ -33,7 +33,7 @@ class QuietUi : public IUiServices {
 public:
     void MessageBox(std::string_view) override {}
     void Beep() override {}
-    std::optional<FileToOpen> ChooseFileToOpen(std::string_view) override { return std::nullopt; }
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view, const std::string&) override { return std::nullopt; }
 };
 
 std::string Dictionary0()
@@ -120,7 +120,6 @@ struct Outcome {
 Outcome Take(CTabrelDoc& doc, const LookUpStatus& status)
 {
     Check(!doc.IsBusy(), "the document stays busy after a look-up");
-    Check(!doc.IsOperationRunning(), "an operation is still marked running after a look-up");
     Outcome o{status.outcome, status.error, {doc.GetResultList().begin(), doc.GetResultList().end()}};
     for (const std::string& line : o.lines) {
         Check(line.size() >= 2 && line.size() <= kMaxResultBytes, "a result line of impossible length");

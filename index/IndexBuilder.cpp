@@ -346,7 +346,7 @@ bool CIndexBuilder::Serialize(const std::function<bool(char initial, std::string
     return true;
 }
 
-int AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int16_t fileId,
+Error AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int16_t fileId,
                       const std::function<void(std::size_t)>& progress, std::size_t partBytes)
 {
     // Each part ends after its last line end; the bytes after it begin the next.
@@ -355,7 +355,7 @@ int AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int1
     };
     const std::unique_ptr<std::FILE, Closer> file(OpenRegularFile(path));
     if (!file)
-        return errno;
+        return ErrorFromErrno(errno, ErrorCode::FileOpen, path);
     builder.CountDictionary();
     std::string part;
     std::uint64_t offset = 0;  // of part[0] in the file
@@ -366,12 +366,12 @@ int AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int1
         const std::size_t got = std::fread(part.data() + kept, 1, partBytes, file.get());
         part.resize(kept + got);
         if (got == 0 && std::ferror(file.get()))
-            return errno ? errno : EIO;
+            return ErrorFromErrno(errno, ErrorCode::FileRead, path);
         if (offset + part.size() > kMaxDictionaryFileBytes)
-            return EFBIG;
+            return {ErrorCode::FileTooLarge, path};
         if (got == 0) {
             builder.AddLines(part, fileId, offset, lineNumber, progress);  // a last line without a line end
-            return 0;
+            return {};
         }
         const std::size_t lineEnd = part.rfind('\n');
         if (lineEnd == std::string::npos)
@@ -392,7 +392,7 @@ std::string IndexIniText(const std::vector<std::string>& paths)
 
 namespace {
 
-IndexBuildResult Fail(IndexBuildStatus status, std::string error)
+IndexBuildResult Fail(IndexBuildStatus status, Error error)
 {
     IndexBuildResult r;
     r.status = status;
@@ -400,31 +400,39 @@ IndexBuildResult Fail(IndexBuildStatus status, std::string error)
     return r;
 }
 
+// A failure of the system, from `ec` (an errno value), for `path`.
+Error SystemError(const std::error_code& ec, ErrorCode otherwise, std::string path)
+{
+    return ErrorFromErrno(ec.category() == std::generic_category() || ec.category() == std::system_category()
+                              ? ec.value()
+                              : 0,
+                          otherwise, std::move(path));
+}
+
 // The path as kplindex.ini will hold it, or why it cannot.
-std::string CheckDictionaryPath(const std::string& given, std::string& absolute)
+Error CheckDictionaryPath(const std::string& given, std::string& absolute)
 {
     std::error_code ec;
     // The file as it is read: links resolved before "..", so the path
     // recorded names the very file indexed.
     absolute = fs::canonical(given, ec).string();
     if (ec)
-        return given + ": " + ec.message();
+        return SystemError(ec, ErrorCode::FileOpen, given);
     const fs::file_status st = fs::status(given, ec);
     if (ec)
-        return given + ": " + ec.message();
+        return SystemError(ec, ErrorCode::FileOpen, given);
     if (!fs::is_regular_file(st))
-        return given + ": not a regular file";
+        return {ErrorCode::NotRegularFile, given};
     const std::uintmax_t size = fs::file_size(given, ec);
     if (ec)
-        return given + ": " + ec.message();
+        return SystemError(ec, ErrorCode::FileOpen, given);
     if (size > kMaxDictionaryFileBytes)
-        return given + ": file of 2 GiB or more (index offsets are signed 32-bit); split it";
+        return {ErrorCode::FileTooLarge, given};  // index offsets are signed 32-bit
     if (absolute.size() > kMaxDictionaryPathBytes)
-        return absolute + ": path longer than " + std::to_string(kMaxDictionaryPathBytes) +
-               " bytes, which the reader cannot use";
+        return {ErrorCode::PathTooLong, absolute};
     // The reader trims blanks around values and reads one line per key.
     if (absolute.find_first_of("\r\n") != std::string::npos || absolute.back() == ' ' || absolute.back() == '\t')
-        return absolute + ": path ends in a blank or holds a line break, which kplindex.ini cannot keep";
+        return {ErrorCode::PathUnusable, absolute};
     return {};
 }
 
@@ -511,13 +519,13 @@ public:
         const std::string path = (dir / kBuildLockName).string();
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (m_fd < 0) {
-            m_error = path + ": cannot open the lock file: " + std::strerror(errno);
+            m_error = ErrorFromErrno(errno, ErrorCode::FileOpen, path);
             return;
         }
         if (Lock(LOCK_EX | LOCK_NB))
             return;
         if (errno != EWOULDBLOCK) {
-            m_error = path + ": cannot lock: " + std::strerror(errno);
+            m_error = ErrorFromErrno(errno, ErrorCode::FileOpen, path);
             return;
         }
         if (report.otherBuildRunning && !report.otherBuildRunning()) {
@@ -525,7 +533,7 @@ public:
             return;
         }
         if (!Lock(LOCK_EX))
-            m_error = path + ": cannot lock: " + std::strerror(errno);
+            m_error = ErrorFromErrno(errno, ErrorCode::FileOpen, path);
     }
     ~CBuildLock()
     {
@@ -537,7 +545,7 @@ public:
 
     bool Held() const { return m_held; }
     bool Busy() const { return m_busy; }
-    const std::string& Error() const { return m_error; }
+    const tabrel::Error& GetError() const { return m_error; }
 
 private:
     bool Lock(int how)
@@ -552,14 +560,8 @@ private:
     int m_fd = -1;
     bool m_held = false;
     bool m_busy = false;
-    std::string m_error;
+    tabrel::Error m_error;
 };
-
-// errno's text, after a failed write, for the message.
-std::string Why(int error)
-{
-    return error ? std::string(": ") + std::strerror(error) : std::string();
-}
 
 }  // namespace
 
@@ -577,15 +579,14 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
                                      const IndexBuildReport& report)
 {
     if (sources.empty())
-        return Fail(IndexBuildStatus::BadInput, "no dictionary files given");
+        return Fail(IndexBuildStatus::BadInput, {ErrorCode::NoDictionaries, {}});
     if (sources.size() > kMaxDictionaryFiles)
-        return Fail(IndexBuildStatus::BadInput, std::to_string(sources.size()) + " dictionary files; at most " +
-                                                    std::to_string(kMaxDictionaryFiles) + " can be indexed");
+        return Fail(IndexBuildStatus::BadInput, {ErrorCode::TooManyFiles, std::to_string(sources.size())});
 
     std::vector<std::string> absolute(sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        std::string error = CheckDictionaryPath(sources[i].path, absolute[i]);
-        if (!error.empty())
+        Error error = CheckDictionaryPath(sources[i].path, absolute[i]);
+        if (error)
             return Fail(IndexBuildStatus::BadInput, std::move(error));
     }
 
@@ -601,13 +602,12 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
         const std::uint64_t total = fs::file_size(path, sizeError);
         if (report.progress && total > 0)
             report.progress(i, 0, total);
-        const int error = AddDictionaryFile(builder, path, static_cast<std::int16_t>(i), [&](std::size_t done) {
+        Error error = AddDictionaryFile(builder, path, static_cast<std::int16_t>(i), [&](std::size_t done) {
             if (report.progress)
                 report.progress(i, done, total);
         });
-        if (error != 0)
-            return Fail(IndexBuildStatus::BadInput,
-                        path + ": " + (error == EFBIG ? std::string("file of 2 GiB or more") : std::strerror(error)));
+        if (error)
+            return Fail(IndexBuildStatus::BadInput, std::move(error));
         if (report.progress)
             report.progress(i, total, total);
     }
@@ -616,13 +616,12 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir, ec))
-        return Fail(IndexBuildStatus::WriteFailed,
-                    dir + ": cannot create the index directory" + (ec ? ": " + ec.message() : std::string()));
+        return Fail(IndexBuildStatus::WriteFailed, SystemError(ec, ErrorCode::FolderCreate, dir));
     const CBuildLock lock(outDir, report);
     if (lock.Busy())
-        return Fail(IndexBuildStatus::Busy, dir + ": another build of this index directory is running");
+        return Fail(IndexBuildStatus::Busy, {ErrorCode::BuildBusy, dir});
     if (!lock.Held())
-        return Fail(IndexBuildStatus::WriteFailed, lock.Error());
+        return Fail(IndexBuildStatus::WriteFailed, lock.GetError());
 
     // Publishing is one step: the index files go into a generation folder
     // of their own, and the rename that puts the new kplindex.ini in place,
@@ -634,9 +633,10 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     const auto step = [&](const std::string& what) { return !report.publishStep || report.publishStep(what); };
     const std::string generation = NewGenerationName();
     const fs::path genDir = outDir / generation;
-    if (!step("generation") || !fs::create_directory(genDir, ec) || ec)
-        return Fail(IndexBuildStatus::WriteFailed,
-                    genDir.string() + ": cannot create the folder" + (ec ? ": " + ec.message() : std::string()));
+    if (!step("generation"))
+        return Fail(IndexBuildStatus::WriteFailed, {ErrorCode::BuildStopped, "generation"});
+    if (!fs::create_directory(genDir, ec) || ec)
+        return Fail(IndexBuildStatus::WriteFailed, SystemError(ec, ErrorCode::FolderCreate, genDir.string()));
     const auto discardGeneration = [&] {
         std::error_code ignored;
         fs::remove_all(genDir, ignored);
@@ -647,22 +647,22 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     const bool written = builder.Serialize([&](char initial, std::string&& bytes) {
         const std::string name = kIndexFilePrefix + std::string(1, initial);
         if (!step(name)) {
-            result = Fail(IndexBuildStatus::WriteFailed, "stopped before " + name);
+            result = Fail(IndexBuildStatus::WriteFailed, {ErrorCode::BuildStopped, name});
             return false;
         }
         if (!WriteFileAtomically((genDir / name).string(), bytes, SyncMode::FileOnly)) {
-            const int error = errno;
+            const int err = errno;  // before the clean-up
             discardGeneration();
-            result = Fail(IndexBuildStatus::WriteFailed, (genDir / name).string() + ": cannot write the file" + Why(error));
+            result = Fail(IndexBuildStatus::WriteFailed, ErrorFromErrno(err, ErrorCode::FileSave, (genDir / name).string()));
             return false;
         }
         // Large index files get their key table beside them, so that the
         // first look-up after the build needs no scan to make one.
         if (bytes.size() >= KeyCacheMinBytes() && !WriteKeyTableBeside((genDir / name).string())) {
-            const int error = errno;
+            const int err = errno;
             discardGeneration();
             result = Fail(IndexBuildStatus::WriteFailed,
-                          KeyTableBesidePath((genDir / name).string()) + ": cannot write the file" + Why(error));
+                          ErrorFromErrno(err, ErrorCode::FileSave, KeyTableBesidePath((genDir / name).string())));
             return false;
         }
         result.stats.bytesWritten += bytes.size();
@@ -674,12 +674,11 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     SyncFolder(genDir.string());
     const std::string ini = IndexIniText(absolute) + "[" + kIndexSection + "]\n" + kGenerationKey + "=" + generation + "/\n";
     if (!step(kIndexIniName))
-        return Fail(IndexBuildStatus::WriteFailed, std::string("stopped before ") + kIndexIniName);
+        return Fail(IndexBuildStatus::WriteFailed, {ErrorCode::BuildStopped, kIndexIniName});
     if (!WriteFileAtomically((outDir / kIndexIniName).string(), ini, SyncMode::FileOnly)) {
-        const int error = errno;
+        const int err = errno;
         discardGeneration();
-        return Fail(IndexBuildStatus::WriteFailed,
-                    (outDir / kIndexIniName).string() + ": cannot write the file" + Why(error));
+        return Fail(IndexBuildStatus::WriteFailed, ErrorFromErrno(err, ErrorCode::FileSave, (outDir / kIndexIniName).string()));
     }
     result.stats.bytesWritten += ini.size();
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "index/IndexFormat.h"
+#include "platform/Error.h"
 
 namespace tabrel {
 
@@ -140,9 +141,9 @@ inline constexpr std::size_t kDictionaryPartBytes = 8u << 20;
 
 /// Indexes the dictionary file `path` as file `fileId`, a part of about
 /// `partBytes` at a time, so the whole text is never held; the result is
-/// that of AddDictionary on the whole text. Returns 0 or the errno value of
-/// what failed (EFBIG: more than kMaxDictionaryFileBytes bytes).
-int AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int16_t fileId,
+/// that of AddDictionary on the whole text. Returns no error, or what failed
+/// with the path (FileTooLarge: more than kMaxDictionaryFileBytes bytes).
+Error AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::int16_t fileId,
                       const std::function<void(std::size_t)>& progress = {},
                       std::size_t partBytes = kDictionaryPartBytes);
 
@@ -173,7 +174,7 @@ enum class IndexBuildStatus {
 
 struct IndexBuildResult {
     IndexBuildStatus status = IndexBuildStatus::Ok;
-    std::string error;  ///< what went wrong, naming the file; empty on Ok
+    Error error;  ///< what went wrong, with the file or detail; none on Ok
     IndexBuildStats stats;
 };
 

@@ -112,16 +112,11 @@ std::string AbsolutePath(const std::string& path)
     return ec ? path : abs.lexically_normal().string();
 }
 
-// FNV-1a of the index file's path: one cache file per index file.
+// The hash of the index file's path: one cache file per index file.
 std::string PathHash(const std::string& path)
 {
-    std::uint64_t h = 14695981039346656037ull;
-    for (char c : path) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a64(path)));
     return hex;
 }
 

@@ -31,8 +31,9 @@ std::uint64_t LoadLe(std::string_view bytes, std::size_t at, std::size_t width)
     return v;
 }
 
-// FNV-1a: the header's own check, so a damaged header is not trusted.
-std::uint64_t Hash(std::string_view bytes)
+}  // namespace
+
+std::uint64_t Fnv1a64(std::string_view bytes)
 {
     std::uint64_t h = 14695981039346656037ull;
     for (char c : bytes) {
@@ -41,8 +42,6 @@ std::uint64_t Hash(std::string_view bytes)
     }
     return h;
 }
-
-}  // namespace
 
 std::string SerializeKeyCache(const KeyCacheSource& source, KeyCacheEnd end, std::uint64_t endOffset,
                               std::vector<KeyCacheEntry> entries)
@@ -77,7 +76,7 @@ std::string SerializeKeyCache(const KeyCacheSource& source, KeyCacheEnd end, std
     AppendU64(out, keys.size());
     AppendU64(out, source.path.size());
     AppendU64(out, source.contentHash);
-    AppendU64(out, Hash(out + source.path));
+    AppendU64(out, Fnv1a64(out + source.path));  // the header's own check: a damaged one is not trusted
     out += source.path;
     out += starts;
     out += nodes;
@@ -94,7 +93,7 @@ std::optional<KeyCacheSource> ParseKeyCacheSource(std::string_view start)
     if (pathBytes > start.size() - kHeaderBytes)
         return std::nullopt;
     const std::string_view path = start.substr(kHeaderBytes, pathBytes);
-    if (LoadLe(start, kCheckAt, 8) != Hash(std::string(start.substr(0, kCheckAt)) + std::string(path)))
+    if (LoadLe(start, kCheckAt, 8) != Fnv1a64(std::string(start.substr(0, kCheckAt)) + std::string(path)))
         return std::nullopt;
     KeyCacheSource source;
     source.device = LoadLe(start, 16, 8);

@@ -27,6 +27,10 @@ struct KeyCacheSource {
     bool operator==(const KeyCacheSource&) const = default;
 };
 
+/// The 64-bit FNV-1a hash of `bytes`: the check of a key cache header, and
+/// the name of the cache file of an index file's path.
+std::uint64_t Fnv1a64(std::string_view bytes);
+
 /// How a scan that finds no headword ends.
 enum class KeyCacheEnd : std::uint32_t {
     TreeEnds = 0,   ///< the tree is read to its end: not found

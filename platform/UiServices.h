@@ -32,12 +32,12 @@ public:
     /// there; an empty text clears it. Services without a status bar drop it.
     virtual void ShowStatus(std::string_view text) { static_cast<void>(text); }
 
-    /// Lets the user choose an existing file, starting in the current
-    /// directory, and the encoding to read it in (Automatic at first).
+    /// Lets the user choose an existing file, starting in the folder
+    /// `startDir`, and the encoding to read it in (Automatic at first).
     /// `filter` is "description|pattern|description|pattern..." (UTF-8), its
     /// first entry selected. Returns the chosen path and encoding, or
     /// nothing when the user cancels.
-    virtual std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter) = 0;
+    virtual std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter, const std::string& startDir) = 0;
 };
 
 /// Services with nobody to ask: messages and beeps go nowhere and no file
@@ -47,7 +47,7 @@ class CNullUiServices : public IUiServices {
 public:
     void MessageBox(std::string_view) override {}
     void Beep() override {}
-    std::optional<FileToOpen> ChooseFileToOpen(std::string_view) override { return std::nullopt; }
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view, const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace tabrel

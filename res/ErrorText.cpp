@@ -54,6 +54,24 @@ std::string ErrorText(const Error& error)
         return FormatString(IDS_ERR_BOOK_NO_PACKAGE, error.detail);
     case ErrorCode::BookTooLarge:
         return FormatString(IDS_ERR_BOOK_TOO_LARGE, error.detail);
+    // What the reader meets only in the files it opens or saves: said as
+    // such, naming the file.
+    case ErrorCode::NotFound:
+    case ErrorCode::PermissionDenied:
+    case ErrorCode::NotRegularFile:
+    case ErrorCode::FileTooLarge:
+    case ErrorCode::PathTooLong:
+    case ErrorCode::PathUnusable:
+    case ErrorCode::NoDictionaries:
+    case ErrorCode::TooManyFiles:
+        return FormatString(IDS_ERR_FILE_OPEN, error.detail);
+    case ErrorCode::NoSpace:
+    case ErrorCode::ReadOnlyFileSystem:
+    case ErrorCode::FolderCreate:
+    case ErrorCode::BuildStopped:
+    case ErrorCode::BuildBusy:
+    case ErrorCode::SizeLimit:
+        return FormatString(IDS_ERR_FILE_SAVE, error.detail);
     }
     return {};
 }

@@ -54,25 +54,15 @@ bool IsIndexBuilderEntry(std::string_view name, bool folder)
            name == kBuildLockName;  // the lock a build holds
 }
 
-std::string CurrentDirWithSlash()
-{
-    std::error_code ec;
-    const fs::path cwd = fs::current_path(ec);
-    if (ec || cwd.empty())
-        return {};
-    return WithSlash(cwd.string());
-}
-
-std::string NormalizeDirPath(std::string_view path)
+std::string NormalizeDirPath(std::string_view path, std::string_view base)
 {
     if (path.empty())
         return {};
     fs::path p{std::string(path)};
     if (p.is_relative()) {
-        const std::string cwd = CurrentDirWithSlash();
-        if (cwd.empty())
+        if (base.empty())
             return {};
-        p = fs::path(cwd) / p;
+        p = fs::path(std::string(base)) / p;
     }
     std::string normal = p.lexically_normal().string();
     // Leading "//" has a meaning of its own to the standard; here it is the root.
@@ -137,12 +127,13 @@ std::string CSelDirModel::PlaceEntry(std::size_t i) const
     return i < m_places.size() ? "[-" + m_places[i].name + "-]" : std::string();
 }
 
-void CSelDirModel::Open(std::string_view start)
+void CSelDirModel::Open(std::string_view start, std::string_view fallback)
 {
-    std::string dir = start.empty() ? CurrentDirWithSlash() : NormalizeDirPath(start);
+    const std::string fallbackDir = NormalizeDirPath(fallback, {});
+    std::string dir = start.empty() ? fallbackDir : NormalizeDirPath(start, fallbackDir);
     if (!dir.empty() && Select(dir))
         return;
-    dir = CurrentDirWithSlash();
+    dir = fallbackDir;
     if (!dir.empty() && Select(dir))
         return;
     Select({});

@@ -31,12 +31,12 @@ public:
 
     explicit CSelDirModel(std::vector<CSelDirPlace> places) : m_places(std::move(places)) {}
 
-    /// Opens on `start`: the current directory when it is empty; a relative
-    /// path is taken from the current directory; "." and ".." are resolved
+    /// Opens on `start`: the folder `fallback` (absolute) when it is empty;
+    /// a relative path is taken from `fallback`; "." and ".." are resolved
     /// in the text and "/" is appended. A start that cannot be listed (absent,
-    /// no folder, unreadable) is replaced by the current directory; when that
-    /// cannot be listed either, the selection is empty and so are the lists.
-    void Open(std::string_view start);
+    /// no folder, unreadable) is replaced by `fallback`; when that cannot be
+    /// listed either, the selection is empty and so are the lists.
+    void Open(std::string_view start, std::string_view fallback);
 
     /// The selected directory: empty, or an absolute path ending in "/".
     const std::string& GetDir() const { return m_strDir; }
@@ -86,11 +86,9 @@ bool NameBefore(std::string_view a, std::string_view b);
 /// (".tabrel-gen-..."), a staged index file or a temporary file of a write.
 bool IsIndexBuilderEntry(std::string_view name, bool folder);
 
-/// `path` made absolute from the current directory, with "." and ".."
-/// resolved in the text and a "/" at the end; empty stays empty.
-std::string NormalizeDirPath(std::string_view path);
-
-/// The process's current directory ending in "/"; empty when it cannot be read.
-std::string CurrentDirWithSlash();
+/// `path` made absolute from the folder `base`, with "." and ".." resolved
+/// in the text and a "/" at the end; empty stays empty, and so does a
+/// relative path from an empty base.
+std::string NormalizeDirPath(std::string_view path, std::string_view base = "/");
 
 }  // namespace tabrel

@@ -80,7 +80,7 @@ void CTabrelView::FollowDocument(CTabrelDoc& doc)
     // The reading position once the whole text is there, unless the reader
     // has moved meanwhile. A text that has changed since keeps its last line
     // in sight.
-    if (!m_nPendingLine || doc.IsOperationRunning())
+    if (!m_nPendingLine)
         return;
     const std::uint64_t line = *m_nPendingLine;
     m_nPendingLine.reset();

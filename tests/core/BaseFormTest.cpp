@@ -68,7 +68,7 @@ struct BaseFormRig {
         options.bodyType = 3;  // body words shown, so a word has results of its own
         const std::string dict = dir.Write("dict.txt", text);
         const IndexBuildResult r = BuildIndexDirectory(dir.File("index"), std::vector<std::string>{dict}, options);
-        EXPECT_EQ(r.status, IndexBuildStatus::Ok) << r.error;
+        EXPECT_EQ(r.status, IndexBuildStatus::Ok) << r.error.detail;
         WriteTable("went go\nknown know\nmice mouse\nbetter good well\nis be\nis is\n");
     }
 

@@ -26,7 +26,6 @@
 #include "document/TabrelDoc.h"
 #include "index/IndexBuilder.h"
 #include "platform/AtomicFile.h"
-#include "platform/MessagePump.h"
 #include "platform/Profile.h"
 #include "res/ErrorText.h"
 
@@ -231,8 +230,8 @@ TEST(Fault, StoppedPublishingNeverMixesIndexes)
     }
 }
 
-// A build that publishes while a pick's look-up runs (here from the message
-// pump during the scan) does not change the files that look-up reads: the
+// A build that publishes while a pick's look-up runs (here from a view told
+// of its first batch) does not change the files that look-up reads: the
 // index file and the FileID table come from one reading of kplindex.ini.
 TEST(Fault, BuildPublishedDuringALookUpIsNotMixedIn)
 {
@@ -248,16 +247,15 @@ TEST(Fault, BuildPublishedDuringALookUpIsNotMixedIn)
     RecordingUi ui;
     auto doc = std::make_shared<CTabrelDoc>(ui);
     bool rebuilt = false;
-    bool building = false;  // the build's own scans dispatch messages too
-    const auto previous = SetDispatchHandler([&] {
-        if (!rebuilt && !building) {
-            building = true;
+    CountingView view;
+    doc->AddView(&view);
+    view.onUpdate = [&](CTabrelDoc&) {
+        if (!rebuilt)
             rebuilt = BuildIndexDirectory(dir.File("index"), std::vector<std::string>{newDict}, {}).status ==
                       IndexBuildStatus::Ok;
-        }
-    });
+    };
     RunAutoLookUp(*doc, "alpha", indexDir);
-    SetDispatchHandler(previous);
+    view.onUpdate = nullptr;
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(std::vector<std::string>(doc->GetResultList().begin(), doc->GetResultList().end()),
               std::vector<std::string>{"\x1b" "alpha\x1b one\r\n"});

@@ -149,7 +149,7 @@ TEST(IndexBuilder, WritesTheWorkedExampleBytes)
     const std::string filler(31, '-');
     const IndexBuildResult r = Build(dir, {{filler + "\n", filler + "\n", filler + "\n",
                                             "\x1b" "car\x1b" + std::string(18, '.') + "\n", "\x1b" "cat\x1b\n"}});
-    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error;
+    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error.detail;
     EXPECT_BYTES_EQ(WorkedExampleBytes(),
                     dir.Read("index/$$TMP$$.c"));
     // One generation folder holds the index files; kplindex.ini names it, and
@@ -184,7 +184,7 @@ TEST_P(IndexBuilderPostings, IndexesEachWordOncePerLine)
     const PostingCase& c = GetParam();
     TempDir dir;
     const IndexBuildResult r = Build(dir, c.dicts, c.options, {}, c.fileOptions);
-    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error;
+    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error.detail;
 
     std::map<std::string, std::pair<char, std::string>> actual;
     for (const std::string& name : FileNames(dir, "index")) {
@@ -375,14 +375,14 @@ TEST(IndexBuilder, FileReadInPartsIndexesAsTheWholeText)
                                   kDictionaryPartBytes}) {
         CIndexBuilder parts;
         std::vector<std::size_t> progress;
-        ASSERT_EQ(AddDictionaryFile(parts, path, 3, [&](std::size_t done) { progress.push_back(done); }, partBytes), 0);
+        ASSERT_EQ(AddDictionaryFile(parts, path, 3, [&](std::size_t done) { progress.push_back(done); }, partBytes), Error{});
         EXPECT_EQ(parts.Serialize(), whole.Serialize()) << partBytes;
         EXPECT_EQ(parts.Stats().lines, whole.Stats().lines) << partBytes;
         EXPECT_EQ(parts.Stats().files, 1u);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << partBytes;
     }
     CIndexBuilder missing;
-    EXPECT_EQ(AddDictionaryFile(missing, dir.File("none.txt"), 0), ENOENT);
+    EXPECT_EQ(AddDictionaryFile(missing, dir.File("none.txt"), 0), (Error{ErrorCode::NotFound, dir.File("none.txt")}));
 }
 
 TEST(IndexBuilder, SkipsHeadwordsTooLongForANodeWithAWarning)
@@ -397,7 +397,7 @@ TEST(IndexBuilder, SkipsHeadwordsTooLongForANodeWithAWarning)
     };
     const IndexBuildResult r =
         Build(dir, {{"\x1b" + longest + "\x1b\n", "\x1b" + longest + "y\x1b : body\n"}}, {}, report);
-    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error;
+    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error.detail;
     EXPECT_EQ(warnings, (std::vector<std::pair<std::uint32_t, std::size_t>>{{2, kMaxHeadwordBytes + 1}}));
     EXPECT_EQ(r.stats.skippedHeadwords, 1u);
     std::vector<std::string> words;
@@ -481,20 +481,38 @@ TEST(IndexBuilder, RefusesBadInputAndLeavesTheIndexAlone)
     dir.Write("index/$$TMP$$.z", "old");
     struct Case {
         std::vector<std::string> files;
-        const char* errorContains;
+        Error error;
     } cases[] = {
-        {{good, dir.File("missing.txt")}, "missing.txt"},
-        {{good, dir.Path()}, "not a regular file"},
-        {{good, huge}, "2 GiB"},
-        {{deep}, "259"},
-        {std::vector<std::string>(kMaxDictionaryFiles + 1, good), "32767"},
+        {{good, dir.File("missing.txt")}, {ErrorCode::NotFound, dir.File("missing.txt")}},
+        {{good, dir.Path()}, {ErrorCode::NotRegularFile, dir.Path()}},
+        {{good, huge}, {ErrorCode::FileTooLarge, huge}},
+        {{deep}, {ErrorCode::PathTooLong, fs::canonical(deep).string()}},
+        {std::vector<std::string>(kMaxDictionaryFiles + 1, good), {ErrorCode::TooManyFiles, "32768"}},
+        {{}, {ErrorCode::NoDictionaries, ""}},
     };
     for (const Case& c : cases) {
         const IndexBuildResult r = BuildIndexDirectory(dir.File("index"), c.files, {});
-        EXPECT_EQ(r.status, IndexBuildStatus::BadInput) << c.errorContains;
-        EXPECT_NE(r.error.find(c.errorContains), std::string::npos) << r.error;
-        EXPECT_EQ(FileNames(dir, "index"), std::set<std::string>{"$$TMP$$.z"}) << c.errorContains;
+        EXPECT_EQ(r.status, IndexBuildStatus::BadInput) << c.error.detail;
+        EXPECT_EQ(r.error.code, c.error.code) << c.error.detail;
+        EXPECT_EQ(r.error.detail, c.error.detail);
+        EXPECT_EQ(FileNames(dir, "index"), std::set<std::string>{"$$TMP$$.z"}) << c.error.detail;
     }
+}
+
+TEST(Error, SystemErrorNumbersMapToCodes)
+{
+    struct Case {
+        int err;
+        ErrorCode code;
+    } cases[] = {
+        {ENOENT, ErrorCode::NotFound},           {EACCES, ErrorCode::PermissionDenied},
+        {EPERM, ErrorCode::PermissionDenied},    {ENOSPC, ErrorCode::NoSpace},
+        {EDQUOT, ErrorCode::NoSpace},            {EROFS, ErrorCode::ReadOnlyFileSystem},
+        {EFBIG, ErrorCode::SizeLimit},           {EIO, ErrorCode::FileSave},  // nothing more to say: the operation's own
+        {ENOTDIR, ErrorCode::FileSave},          {0, ErrorCode::FileSave},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorFromErrno(c.err, ErrorCode::FileSave, "/x/y"), (Error{c.code, "/x/y"})) << c.err;
 }
 
 // A path through a symbolic link and ".." is recorded as the file that was
@@ -508,7 +526,7 @@ TEST(IndexBuilder, RecordsThePathThatWasRead)
     fs::create_directory_symlink(dir.File("real/sub"), dir.File("other/link"));
     const std::string given = dir.File("other/link/../dict.txt");  // reads real/dict.txt
     const IndexBuildResult r = BuildIndexDirectory(dir.File("index"), std::vector<std::string>{given}, {});
-    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error;
+    ASSERT_EQ(r.status, IndexBuildStatus::Ok) << r.error.detail;
     EXPECT_TRUE(dir.Read("index/kplindex.ini").starts_with("[FileID]\n0=" + fs::canonical(dir.File("real/dict.txt")).string() + "\n"));
 }
 

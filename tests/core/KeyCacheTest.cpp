@@ -213,6 +213,22 @@ std::vector<std::string> KeysFor(const std::set<std::string>& words, TreeMaker& 
     return keys;
 }
 
+// Cache file names and header checks written by earlier builds stay valid
+// only while the hash is the published 64-bit FNV-1a.
+TEST(KeyCache, HashIsFnv1a64)
+{
+    struct Case {
+        std::string_view bytes;
+        std::uint64_t hash;
+    } cases[] = {
+        {"", 0xcbf29ce484222325ull},
+        {"a", 0xaf63dc4c8601ec8cull},
+        {"foobar", 0x85944171f73967e8ull},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Fnv1a64(c.bytes), c.hash) << c.bytes;
+}
+
 TEST(KeyCache, AnswersAsTheScanOnGeneratedAndDamagedTrees)
 {
     CacheRig rig;

@@ -10,7 +10,6 @@
 #include "TempDir.h"
 #include "document/TabrelDoc.h"
 #include "index/IndexFiles.h"
-#include "platform/MessagePump.h"
 #include "platform/Profile.h"
 
 #include <sys/stat.h>
@@ -162,21 +161,21 @@ TEST(LookUp, AbsentKeyAndBusyDocument)
     EXPECT_EQ(rig.doc->GetResultList().GetCount(), 0u);
     EXPECT_EQ(rig.view.updates, 2);
 
-    // Look-ups asked for while one runs (from inside its message dispatch)
-    // are refused and leave its state alone.
+    // Look-ups asked for while one runs (from a view told of its first
+    // batch) are refused and leave its state alone.
     std::vector<LookUpOutcome> inner;
     bool busyInside = false;
     bool setRefused = false;
-    const auto old = SetDispatchHandler([&] {
+    rig.view.onUpdate = [&](CTabrelDoc&) {
         if (!inner.empty())
             return;
         busyInside = rig.doc->IsBusy();
         inner.push_back(rig.doc->LookUpWord("take", path).outcome);
         inner.push_back(rig.Phrase(path, "take", "take a").outcome);
         setRefused = !rig.doc->SetWordAndPhrase("other", "other words");
-    });
+    };
     EXPECT_EQ(rig.doc->LookUpWord("take", path).outcome, LookUpOutcome::Done);
-    SetDispatchHandler(old);
+    rig.view.onUpdate = nullptr;
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(inner, (std::vector<LookUpOutcome>{LookUpOutcome::Busy, LookUpOutcome::Busy}));
     EXPECT_TRUE(setRefused);
@@ -199,7 +198,6 @@ TEST(LookUp, TruncatedIndexAbandonsAndKeepsLines)
         EXPECT_EQ(st.error.code, ErrorCode::IndexTruncated);  // a cut file ends inside a record
         EXPECT_EQ(st.error.detail, path);
         EXPECT_EQ(rig.doc->IsBusy(), false);
-        EXPECT_FALSE(rig.doc->IsOperationRunning());
         EXPECT_EQ(rig.doc->GetResultList().GetCount(), cut == 3 ? 0u : 1u);
     }
 }
@@ -251,7 +249,9 @@ TEST(LookUp, DocumentOutlivesItsLastOwnerDuringALookUp)
     bool runningSeen = false;
     // The window closes (drops the document) while the look-up shows partial results.
     rig.view.onUpdate = [&](CTabrelDoc& doc) {
-        runningSeen = doc.IsOperationRunning();
+        if (!rig.doc)
+            return;
+        runningSeen = doc.IsBusy();
         rig.doc.reset();
     };
     CTabrelDoc* raw = rig.doc.get();

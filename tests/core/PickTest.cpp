@@ -10,7 +10,6 @@
 #include "TempDir.h"
 #include "document/LookUpTrigger.h"
 #include "document/PickLogic.h"
-#include "platform/MessagePump.h"
 
 using namespace tabrel;
 using namespace tabrel::test;
@@ -203,17 +202,19 @@ TEST(Pick, SecondPickDuringALookUpIsRefused)
     for (const Case& c : cases) {
         PickRig rig;
         std::optional<PickOutcome> second;
-        const auto old = SetDispatchHandler([&] {
+        CountingView otherWindow;  // the second pick comes while it shows the first batch
+        rig.doc->AddView(&otherWindow);
+        otherWindow.onUpdate = [&](CTabrelDoc&) {
             if (second)
                 return;
             TempDir elsewhere;  // another index directory: must not reach the document either
             const std::string otherDir = elsewhere.Path() + "/";
             second = c.secondManual ? RunManualLookUp(*rig.doc, c.second, otherDir)
                                     : RunAutoLookUp(*rig.doc, c.second, otherDir);
-        });
+        };
         const PickOutcome first = c.firstManual ? RunManualLookUp(*rig.doc, c.first, rig.indexDir)
                                                 : RunAutoLookUp(*rig.doc, c.first, rig.indexDir);
-        SetDispatchHandler(old);
+        rig.doc->RemoveView(&otherWindow);
         ASSERT_TRUE(second) << c.first << " / " << c.second;
         EXPECT_EQ(second->status.outcome, LookUpOutcome::Busy) << c.second;
         EXPECT_EQ(first.status.outcome, LookUpOutcome::Done) << c.first;

@@ -217,10 +217,10 @@ TEST(SaveTarget, WithoutATextTheTitleIsProposedInTheTextDirectory)
         return std::nullopt;
     };
     fs::create_directory(dir.File("here"));
-    fs::current_path(dir.File("here"));
+    ScopedLastFolder lastFolder{dir.File("here")};  // where the last file was chosen
     SaveDocument(*doc, SaveContent::Results, {}, {}, choose);
     EXPECT_EQ(proposed, dir.File("here/Tabrel3 の検索結果.txt"));
-    WriteProfileString("Option", "TextDir", dir.File("texts"));  // not a folder yet: the current one
+    WriteProfileString("Option", "TextDir", dir.File("texts"));  // not a folder yet: the last chosen one
     SaveDocument(*doc, SaveContent::Results, {}, {}, choose);
     EXPECT_EQ(proposed, dir.File("here/Tabrel3 の検索結果.txt"));
     fs::create_directory(dir.File("texts"));

@@ -14,7 +14,6 @@
 #include "settings/SelDirModel.h"
 
 using namespace tabrel;
-using tabrel::test::ScopedCurrentDir;
 using tabrel::test::TempDir;
 
 namespace fs = std::filesystem;
@@ -70,7 +69,7 @@ TEST(SelDirModel, ListsFoldersAndFilesWithoutRegardToCase)
 {
     Tree tree;
     CSelDirModel m({});
-    m.Open(tree.root);
+    m.Open(tree.root, {});
     EXPECT_EQ(m.GetDir(), tree.root);
     EXPECT_TRUE(m.IsListed());
     // Names keep their case and length; a link to a folder is a folder, a
@@ -125,7 +124,7 @@ TEST(SelDirModel, HidesTheIndexBuildersOwnEntries)
     tmp.Write("index/kplindex.ini.a1B2c3", "");
 
     CSelDirModel m({});
-    m.Open(indexDir);
+    m.Open(indexDir, {});
     EXPECT_EQ(m.DirEntries(), (std::vector<std::string>{"[..]", "[.tabrel-general]", "[notes]"}));
     EXPECT_EQ(m.FileEntries(), (std::vector<std::string>{"$$TMP$$.b", "$$TMP$$.d", ".kplindex.ini.old", "kplindex.ini",
                                                          "kplindex.ini.a1B2c3"}));
@@ -136,21 +135,19 @@ TEST(SelDirModel, HidesTheIndexBuildersOwnEntries)
 TEST(SelDirModel, OpenNormalisesOrFallsBack)
 {
     Tree tree;
-    ScopedCurrentDir keep;
-    fs::current_path(tree.Dir(kJapanese));
-    const std::string cwd = tree.Dir(kJapanese);
+    const std::string cwd = tree.Dir(kJapanese);  // where the last file was chosen
     const std::string lockedOutcome = tree.LockedIsReadable() ? tree.Dir("locked") : cwd;
     struct Case {
         std::string start;
         std::string selected;
     } cases[] = {
-        {"", cwd},                                        // nothing given: the current directory
+        {"", cwd},                                        // nothing given: the folder given
         {tree.root + "MiXed", tree.Dir("MiXed")},          // "/" appended, case kept
         {tree.root + "MiXed/", tree.Dir("MiXed")},
         {tree.root + kLong + "/.././/MiXed", tree.Dir("MiXed")},  // resolved in the text
-        {"../MiXed", tree.Dir("MiXed")},                  // relative to the current directory
+        {"../MiXed", tree.Dir("MiXed")},                  // relative to the folder given
         {tree.root + kLong + "/empty", tree.Dir(kLong + "/empty")},  // empty, but listed: kept
-        {tree.root + "absent/", cwd},                     // cannot be listed: the current directory
+        {tree.root + "absent/", cwd},                     // cannot be listed: the folder given
         {tree.root + "file.txt", cwd},
         {tree.root + "broken", cwd},
         {tree.root + "locked", lockedOutcome},
@@ -158,21 +155,20 @@ TEST(SelDirModel, OpenNormalisesOrFallsBack)
     };
     for (const Case& c : cases) {
         CSelDirModel m({});
-        m.Open(c.start);
+        m.Open(c.start, cwd);
         EXPECT_BYTES_EQ(c.selected, m.GetDir()) << "start " << c.start;
         EXPECT_TRUE(m.IsListed()) << c.start;
     }
 }
 
-TEST(SelDirModel, NoReadableCurrentDirectoryEmptiesTheSelection)
+TEST(SelDirModel, NoReadableFallbackEmptiesTheSelection)
 {
     Tree tree;
-    ScopedCurrentDir keep;
     tree.tmp.Write("gone/x", "");
-    fs::current_path(tree.Dir("gone"));
-    fs::remove_all(tree.Dir("gone"));
+    const std::string gone = tree.Dir("gone");
+    fs::remove_all(gone);
     CSelDirModel m({});
-    m.Open(tree.root + "absent");
+    m.Open(tree.root + "absent", gone);
     EXPECT_EQ(m.GetDir(), "");
     EXPECT_TRUE(m.DirEntries().empty());
     EXPECT_TRUE(m.FileEntries().empty());
@@ -183,7 +179,7 @@ TEST(SelDirModel, DoubleClicksNavigate)
 {
     Tree tree;
     CSelDirModel m({});
-    m.Open(tree.root);
+    m.Open(tree.root, {});
 
     ASSERT_TRUE(m.OpenDirEntry(Row(m, "[" + kLong + "]")));
     EXPECT_EQ(m.GetDir(), tree.Dir(kLong));
@@ -220,7 +216,7 @@ TEST(SelDirModel, UnreadableFolderShowsOnlyTheWayBack)
 {
     Tree tree;
     CSelDirModel m({});
-    m.Open(tree.root);
+    m.Open(tree.root, {});
     ASSERT_TRUE(m.OpenDirEntry(Row(m, "[locked]")));
     EXPECT_EQ(m.GetDir(), tree.Dir("locked"));
     if (tree.LockedIsReadable()) {  // as root permissions do not stop a listing
@@ -288,7 +284,7 @@ TEST(SelDirModel, PlacesAndTheirEntries)
 
     // A double-click on a place selects its folder.
     CSelDirModel m(CSelDirModel::MakePlaces(tree.root, {{tree.Dir(kJapanese), "DICT"}}));
-    m.Open(tree.Dir("MiXed"));
+    m.Open(tree.Dir("MiXed"), {});
     ASSERT_TRUE(m.OpenPlace(2));
     EXPECT_EQ(m.GetDir(), tree.Dir(kJapanese));
     EXPECT_EQ(m.FileEntries(), std::vector<std::string>{"index.idx"});

@@ -9,7 +9,6 @@
 #include "RecordingUi.h"
 #include "TempDir.h"
 #include "document/TabrelDoc.h"
-#include "platform/MessagePump.h"
 #include "res/ErrorText.h"
 #include "platform/Profile.h"
 #include "res/Resources.h"
@@ -88,7 +87,7 @@ TEST(TabrelDoc, UpdateAllViewsCallsEachRegisteredView)
 struct TextLoadRig {
     ScopedProfile profile;
     TempDir dir;
-    ScopedCurrentDir cwd;  // loading moves it into dir, which goes away
+    ScopedLastFolder lastFolder{dir.Path()};  // where the chooser starts; a load may move it
     RecordingUi ui;
     CTabrelDoc doc{ui};
 
@@ -246,35 +245,26 @@ TEST(TextLoad, EachEncodingIsReadAsChosenOrAsTheBytesSay)
     }
 }
 
-TEST(TextLoad, DispatchesOncePerChunkAndKeepsResults)
+TEST(TextLoad, ReadsInChunksAndKeepsResults)
 {
     TextLoadRig rig;
     rig.doc.AppendResultLine("result\r\n");
     rig.Load("old\n");
-    int dispatched = 0;
-    auto old = SetDispatchHandler([&] { ++dispatched; });
     const auto lines = rig.Load(std::string(5000, 'x') + "\nb\n");
-    SetDispatchHandler(std::move(old));
-    EXPECT_EQ(dispatched, 4);
-    EXPECT_EQ(lines.size(), 4u);  // the old lines are replaced
+    EXPECT_EQ(lines.size(), 4u);  // three chunks of the long line, then "b"; the old lines are replaced
     EXPECT_EQ(rig.doc.GetResultList().GetCount(), 1u);
     EXPECT_EQ(rig.ui.filters.back(), kOpenTextFilter);
 }
 
-TEST(TextLoad, SecondOpenDuringALoadIsRefusedWithABeep)
+// A load runs to its end before it returns, so nothing is left marked as
+// loading: the next Open asks again and reads, without a beep.
+TEST(TextLoad, OpenAfterALoadAsksAgain)
 {
     TextLoadRig rig;
-    int nested = -1;
-    auto old = SetDispatchHandler([&] {
-        if (nested < 0)
-            nested = rig.doc.OpenTextFile();  // the user chooses Open again while the text loads
-    });
-    const auto lines = rig.Load("a\nb\n");
-    SetDispatchHandler(std::move(old));
-    EXPECT_EQ(nested, 1);
-    EXPECT_EQ(rig.ui.beeps, 1);
-    EXPECT_EQ(rig.ui.filters.size(), 1u);  // no second file chooser
-    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rig.Load("a\nb\n"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rig.Load("c\n"), std::vector<std::string>{"c"});
+    EXPECT_EQ(rig.ui.beeps, 0);
+    EXPECT_EQ(rig.ui.filters.size(), 2u);
 }
 
 TEST(TextLoad, CancelAndUnopenableFileChangeNothing)
@@ -308,24 +298,18 @@ TEST(TextLoad, LoaderAsksNothingAndReportsEachOutcome)
     EXPECT_EQ(std::vector<std::string>(rig.doc.GetTextList().begin(), rig.doc.GetTextList().end()),
               std::vector<std::string>{"one"});
 
-    // A second load into the document while one runs is refused with a beep.
+    // Another load replaces the lines, with no beep.
     const std::string other = rig.dir.Write("b.txt", "x\ny\n");
-    std::optional<TextLoadOutcome> nested;
-    auto old = SetDispatchHandler([&] {
-        if (!nested)
-            nested = rig.doc.LoadTextFile(file);
-    });
     EXPECT_EQ(rig.doc.LoadTextFile(other), TextLoadOutcome::Read);
-    SetDispatchHandler(std::move(old));
-    EXPECT_EQ(nested, TextLoadOutcome::Busy);
-    EXPECT_EQ(rig.ui.beeps, 1);
+    EXPECT_EQ(rig.ui.beeps, 0);
+    EXPECT_GT(rig.doc.GetTextSerial(), serial);
     EXPECT_EQ(rig.doc.GetTextPath(), other);
     EXPECT_EQ(rig.doc.GetTextList().GetCount(), 2u);
     EXPECT_TRUE(rig.ui.filters.empty());   // no chooser
     EXPECT_TRUE(rig.ui.messages.empty());
 }
 
-TEST(TextLoad, TextDirectoryAndCurrentDirectory)
+TEST(TextLoad, ChooserStartsInTheTextDirectoryElseWhereTheLastFileWasChosen)
 {
     namespace fs = std::filesystem;
     TextLoadRig rig;
@@ -336,7 +320,8 @@ TEST(TextLoad, TextDirectoryAndCurrentDirectory)
     fs::create_directories(other);
     const std::string file = rig.dir.Write("other/a.txt", "x\n");
 
-    // With a text directory: the chooser starts there and the current directory comes back.
+    // With a text directory: the chooser starts there, and the current
+    // directory never moves.
     WriteProfileString("Option", "TextDir", texts);
     for (std::optional<std::string> choice : {std::optional<std::string>(file), std::optional<std::string>(),
                                               std::optional<std::string>(rig.dir.File("none.txt"))}) {
@@ -345,14 +330,24 @@ TEST(TextLoad, TextDirectoryAndCurrentDirectory)
         EXPECT_EQ(fs::current_path(), before);
     }
     for (const std::string& start : rig.ui.chooserStartDirs)
-        EXPECT_EQ(fs::path(start), fs::canonical(texts));
+        EXPECT_TRUE(fs::equivalent(start, texts)) << start;
+    // A relative text directory is taken from the folder of the last choice.
+    WriteProfileString("Option", "TextDir", "texts");
+    rig.doc.OpenTextFile();
+    EXPECT_TRUE(fs::equivalent(rig.ui.chooserStartDirs.back(), texts)) << rig.ui.chooserStartDirs.back();
 
     // Without one: the next chooser starts in the folder of the file chosen last.
     WriteProfileString("Option", "TextDir", "");
     rig.ui.nextChoice = file;
     rig.doc.OpenTextFile();
+    EXPECT_EQ(rig.doc.GetTextPath(), file);
     rig.doc.OpenTextFile();
-    EXPECT_EQ(fs::path(rig.ui.chooserStartDirs.back()), fs::canonical(other));
+    EXPECT_EQ(fs::path(rig.ui.chooserStartDirs.back()), fs::path(other));
+    EXPECT_EQ(fs::current_path(), before);
+    // A name typed without a folder is in the folder the chooser started in.
+    rig.ui.nextChoice = "a.txt";
+    rig.doc.OpenTextFile();
+    EXPECT_EQ(rig.doc.GetTextPath(), file);
 }
 
 }  // namespace

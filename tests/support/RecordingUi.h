@@ -18,10 +18,10 @@ public:
     void MessageBox(std::string_view text) override { messages.emplace_back(text); }
     void Beep() override { ++beeps; }
     void ShowStatus(std::string_view text) override { statuses.emplace_back(text); }
-    std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter) override
+    std::optional<FileToOpen> ChooseFileToOpen(std::string_view filter, const std::string& startDir) override
     {
         filters.emplace_back(filter);
-        chooserStartDirs.push_back(std::filesystem::current_path().string());
+        chooserStartDirs.push_back(startDir);
         if (!nextChoice)
             return std::nullopt;
         return FileToOpen{*nextChoice, nextEncoding};

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <stdexcept>
 
 #include "platform/Profile.h"
+#include "settings/LastFolder.h"
 
 namespace tabrel::test {
 
@@ -99,6 +101,16 @@ ScopedCurrentDir::~ScopedCurrentDir()
 {
     std::error_code ec;
     std::filesystem::current_path(m_saved, ec);
+}
+
+ScopedLastFolder::ScopedLastFolder(std::string folder) : m_saved(LastChosenFolder())
+{
+    SetLastChosenFolder(std::move(folder));
+}
+
+ScopedLastFolder::~ScopedLastFolder()
+{
+    SetLastChosenFolder(m_saved);
 }
 
 }  // namespace tabrel::test

@@ -63,4 +63,17 @@ private:
     std::string m_saved;
 };
 
+/// Sets the folder the file choosers start in, and puts the one before
+/// back when it goes out of scope.
+class ScopedLastFolder {
+public:
+    explicit ScopedLastFolder(std::string folder);
+    ~ScopedLastFolder();
+    ScopedLastFolder(const ScopedLastFolder&) = delete;
+    ScopedLastFolder& operator=(const ScopedLastFolder&) = delete;
+
+private:
+    std::string m_saved;
+};
+
 }  // namespace tabrel::test

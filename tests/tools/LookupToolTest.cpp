@@ -270,6 +270,29 @@ TEST(MkindexTool, WriteFailureSaysWhy)
     EXPECT_NE(r.err.find("cannot write the file: File too large"), std::string::npos) << r.err;
 }
 
+// A build that fails says why, naming the file, and exits with 1.
+TEST(MkindexTool, FailureNamesTheFileAndTheCause)
+{
+    TempDir dir;
+    const std::string dict = dir.Write("dict.txt", "\x1b" "cat\x1b\n");
+    const std::string blocker = dir.Write("blocker", "");  // a file where the index folder would go
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{dir.File("index"), dir.File("missing.txt")}, dir.File("missing.txt") + ": no such file or directory"},
+        {{dir.File("index"), dir.Path()}, dir.Path() + ": not a regular file"},
+        {{blocker + "/index", dict}, blocker + "/index: cannot create the folder"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{TABREL_MKINDEX};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const ProcessResult r = RunProcess(argv);
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_NE(r.err.find("tabrel-mkindex: " + c.err + "\n"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 
 TEST(LookupTool, ShowTextPrintsWhatTheReaderShows)

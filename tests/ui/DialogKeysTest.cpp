@@ -273,8 +273,7 @@ QStringList RunChooser(const Press& press, QString& focusSeen)
     TempDir tree;
     tree.Write("a dir/inner/x", "");
     tree.Write("file.txt", "");
-    ScopedCurrentDir keep;
-    fs::current_path(tree.File("a dir"));
+    ScopedLastFolder lastFolder{tree.File("a dir")};
     ScopedProfile profile;
     RecordingUi ui;
     CSettingDlg dialog(ui);

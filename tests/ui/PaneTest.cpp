@@ -34,7 +34,6 @@
 #include "UiHelpers.h"
 #include "UiTests.h"
 #include "document/TabrelDoc.h"
-#include "platform/MessagePump.h"
 #include "res/Resources.h"
 #include "view/DicDispView.h"
 #include "view/FontMapping.h"
@@ -487,18 +486,9 @@ private slots:
         QCOMPARE(bar->value(), 300 * h);
         QCOMPARE(pane->horizontalScrollBar()->value(), 100);
 
-        // The views update while the second text loads.
-        int midLoadUpdates = 0;
-        const auto previous = SetDispatchHandler([&] {
-            if (rig.doc->GetTextList().GetCount() % 100 == 50) {
-                rig.doc->UpdateAllViews();
-                ++midLoadUpdates;
-            }
-        });
+        // A second text starts at its top, measured whole.
         rig.ui.nextChoice = secondFile;
         pane->RunCommand(ID_FILE_OPEN);
-        SetDispatchHandler(previous);
-        QCOMPARE(midLoadUpdates, 5);
         QCOMPARE(rig.doc->GetTextList().GetCount(), std::size_t{500});
         QCOMPARE(bar->value(), 0);
         QCOMPARE(pane->horizontalScrollBar()->value(), 0);
@@ -604,7 +594,7 @@ private slots:
         const auto choose = [&](std::optional<std::string> path) {
             OnNextModal([&, path](QWidget* w) {
                 auto* dialog = qobject_cast<QFileDialog*>(w);
-                dirDuringDialog = QDir::currentPath();
+                dirDuringDialog = dialog->directory().canonicalPath();  // where it starts
                 auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
                 filters.clear();
                 for (int i = 0; i < types->count(); ++i)

@@ -406,16 +406,15 @@ private slots:
     void chooserFallsBackAndReturnsTypedText()
     {
         DirTree tree;
-        ScopedCurrentDir keep;
-        fs::current_path(tree.Dir("a dir"));
+        ScopedLastFolder lastFolder{tree.Dir("a dir")};
         struct Case {
             std::string start;
             std::string shown;
         } cases[] = {
-            {"", tree.Dir("a dir")},                  // nothing given: the current directory
-            {tree.Dir("absent"), tree.Dir("a dir")},  // lists nothing: the current directory
+            {"", tree.Dir("a dir")},                  // nothing given: where the last file was chosen
+            {tree.Dir("absent"), tree.Dir("a dir")},  // lists nothing: where the last file was chosen
             {tree.root + "MiXed", tree.Dir("MiXed")},  // given without "/"
-            {"inner", tree.Dir("a dir/inner")},       // relative to the current directory
+            {"inner", tree.Dir("a dir/inner")},       // relative to where the last file was chosen
         };
         for (const Case& c : cases) {
             CSelDirDlg dialog;
@@ -444,8 +443,7 @@ private slots:
     void chooserStandsInTheMiddleOfTheSettingsDialog()
     {
         DirTree tree;
-        ScopedCurrentDir keep;
-        fs::current_path(tree.root);
+        ScopedLastFolder lastFolder{tree.root};
         ScopedProfile profile;
         RecordingUi ui;
         CSettingDlg dialog(ui);
@@ -527,8 +525,7 @@ private slots:
     void browseFromTheSettings()
     {
         DirTree tree;
-        ScopedCurrentDir keep;
-        fs::current_path(tree.Dir("a dir"));
+        ScopedLastFolder lastFolder{tree.Dir("a dir")};
         ScopedProfile profile;
         WriteProfileString("Index", "Dir", tree.Dir("MiXed"));
         RecordingUi ui;

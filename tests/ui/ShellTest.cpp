@@ -808,7 +808,7 @@ private slots:
         QCOMPARE(shown, Lines({"1 Tabrel1", "2 a & b.txt"}));
     }
 
-    void closingWaitsForARunningLookUp()
+    void closingDuringALookUpClosesAtOnce()
     {
         AppRig rig;
         const DictFile dict = WriteDict(rig.dir, "d.txt", {"a\n", "b\n"});
@@ -816,29 +816,40 @@ private slots:
         const std::string index = rig.dir.Write("$$TMP$$.t", ChainIndexBytes({{"take", {{0, 1, 0, 1}, {2, 2, 1, 1}}}}));
         CSplitFrame* frame = rig.Frame();
         std::shared_ptr<CTabrelDoc> doc = frame->GetDocumentPtr();
-        doc->SetIndexIni(rig.dir.File("kplindex.ini"));
+        const std::weak_ptr<CTabrelDoc> weak = doc;
         QPointer<QMdiSubWindow> sub = frame->GetSubWindow();
 
-        // The user closes the window, then the application, while the look-up shows its first lines.
+        // The user closes the window, then the application, while the look-up
+        // shows its first lines: both close then, without waiting for it.
         struct Closer : IDocView {
             std::function<void()> onUpdate;
             void OnUpdate(CTabrelDoc&) override { onUpdate(); }
         } closer;
-        bool closedDuringLookUp = false;
+        bool asked = false;
+        bool busyWhenAsked = false;
         closer.onUpdate = [&] {
+            if (asked)
+                return;
+            asked = true;
+            busyWhenAsked = weak.lock()->IsBusy();
             sub->close();
             rig.Main()->close();
-            QApplication::processEvents();
-            closedDuringLookUp = closedDuringLookUp || sub.isNull() || !rig.Main()->isVisible();
         };
         doc->AddView(&closer);
-        const LookUpStatus status = doc->LookUpWord("take", index);
-        doc->RemoveView(&closer);
-        QCOMPARE(status.outcome, LookUpOutcome::Done);
-        QVERIFY(!closedDuringLookUp);
-        QCOMPARE(doc->GetResultList().GetCount(), std::size_t{2});
-        QTRY_VERIFY(sub.isNull());                // closed once the look-up returned
+        LookUpRequest request;
+        request.key = "take";
+        request.indexPath = index;
+        request.fileIds = CFileIdTable::Read(rig.dir.File("kplindex.ini"));
+        const auto post = [](std::function<void()> fn) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+        };
+        QVERIFY(doc->StartLookUp(request, post, {}));
+        doc.reset();  // the window holds it alone
+        QTRY_VERIFY(asked);
+        QVERIFY(busyWhenAsked);
+        QTRY_VERIFY(sub.isNull());
         QTRY_VERIFY(!rig.Main()->isVisible());
+        QTRY_VERIFY(weak.expired());  // its worker stopped and joined
     }
 
     // A profile that cannot be written (a link to itself) costs the session

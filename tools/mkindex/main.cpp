@@ -26,6 +26,64 @@ constexpr int kExitUsage = 2;
 constexpr int kExitBusy = 3;
 constexpr std::uint64_t kMaxShownWarnings = 20;
 
+// The tool's own words for a build's failure, naming the file or detail.
+std::string Describe(const Error& error)
+{
+    const std::string& d = error.detail;
+    switch (error.code) {
+    case ErrorCode::NoDictionaries:
+        return "no dictionary files given";
+    case ErrorCode::TooManyFiles:
+        return d + " dictionary files; at most " + std::to_string(kMaxDictionaryFiles) + " can be indexed";
+    case ErrorCode::NotFound:
+        return d + ": no such file or directory";
+    case ErrorCode::PermissionDenied:
+        return d + ": permission denied";
+    case ErrorCode::NoSpace:
+        return d + ": no space left on the device";
+    case ErrorCode::ReadOnlyFileSystem:
+        return d + ": read-only file system";
+    case ErrorCode::NotRegularFile:
+        return d + ": not a regular file";
+    case ErrorCode::FileTooLarge:
+        return d + ": file of 2 GiB or more (index offsets are signed 32-bit); split it";
+    case ErrorCode::PathTooLong:
+        return d + ": path longer than " + std::to_string(kMaxDictionaryPathBytes) +
+               " bytes, which the reader cannot use";
+    case ErrorCode::PathUnusable:
+        return d + ": path ends in a blank or holds a line break, which kplindex.ini cannot keep";
+    case ErrorCode::FolderCreate:
+        return d + ": cannot create the folder";
+    case ErrorCode::BuildStopped:
+        return "stopped before " + d;
+    case ErrorCode::BuildBusy:
+        return d + ": another build of this index directory is running";
+    case ErrorCode::SizeLimit:
+        return d + ": cannot write the file: File too large (the process's file size limit)";
+    case ErrorCode::FileOpen:
+        return d + ": cannot open the file";
+    case ErrorCode::FileRead:
+    case ErrorCode::FileSeek:
+        return d + ": cannot read the file";
+    case ErrorCode::FileSave:
+        return d + ": cannot write the file";
+    case ErrorCode::None:
+    case ErrorCode::IndexRead:
+    case ErrorCode::IndexTruncated:
+    case ErrorCode::IndexVersion:
+    case ErrorCode::TextTooLarge:
+    case ErrorCode::NotebookUnavailable:
+    case ErrorCode::NotebookNewer:
+    case ErrorCode::NotebookWrite:
+    case ErrorCode::BookEncrypted:
+    case ErrorCode::BookDamaged:
+    case ErrorCode::BookNoPackage:
+    case ErrorCode::BookTooLarge:
+        break;
+    }
+    return d;
+}
+
 const char kUsage[] =
     "Usage: tabrel-mkindex [OPTION]... DIR [OPTION]... FILE [[OPTION]... FILE]...\n"
     "\n"
@@ -251,11 +309,11 @@ int main(int argc, char** argv)
     };
     const IndexBuildResult result = BuildIndexDirectory(*dir, sources, report);
     if (result.status == IndexBuildStatus::Busy) {
-        std::cerr << "tabrel-mkindex: " << result.error << "; nothing was written (run again without --no-wait to wait)\n";
+        std::cerr << "tabrel-mkindex: " << Describe(result.error) << "; nothing was written (run again without --no-wait to wait)\n";
         return kExitBusy;
     }
     if (result.status != IndexBuildStatus::Ok) {
-        std::cerr << "tabrel-mkindex: " << result.error << "\n";
+        std::cerr << "tabrel-mkindex: " << Describe(result.error) << "\n";
         if (result.status == IndexBuildStatus::BadInput)
             std::cerr << "tabrel-mkindex: nothing was written\n";
         return kExitInput;
