@@ -166,14 +166,14 @@ std::optional<std::string> CSplitFrame::ChooseSaveFile(const std::string& propos
     return ToPath(chosen);
 }
 
-void CSplitFrame::OnPicked(std::string_view text)
+void CSplitFrame::OnPicked(std::string_view text, std::string_view note)
 {
     // Only English is pronounced: a pick that starts with a double-byte
     // character is not.
     if (text.empty() || static_cast<unsigned char>(text.front()) >= 0x80)
         return;
     m_strLastPick = Cp932ToUtf8(text);
-    m_app.Speaker().OnPick(m_strLastPick);
+    m_app.Speaker().OnPick(m_strLastPick, std::string(note));
     if (m_app.GetMainFrame())
         m_app.GetMainFrame()->UpdateCommandStates();  // the speak command now has something to say
 }

@@ -68,7 +68,7 @@ public:
     IPaneDialogs& Dialogs() override { return m_dialogs; }
     /// Keeps `text` as this window's last pick, shows its IPA and speaks
     /// it when the profile says so (CSpeaker::OnPick).
-    void OnPicked(std::string_view text) override;
+    void OnPicked(std::string_view text, std::string_view note = {}) override;
     /// The word or phrase last picked in this window (UTF-8); "発音" speaks it.
     const std::string& GetLastPick() const { return m_strLastPick; }
 

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "platform/Cp932.h"
 #include "platform/Profile.h"
@@ -119,6 +122,7 @@ std::string CNotebookStore::DefaultPath()
 
 Error CNotebookStore::Fail(ErrorCode code, const std::string& path)
 {
+    m_bFailedBusy = m_db.IsOpen() && (m_db.LastCode() & 0xff) == SQLITE_BUSY;
     m_db.Close();
     return Error{code, path};
 }
@@ -133,6 +137,21 @@ Error CNotebookStore::Open(const std::string& path)
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, ec);
+    // Two readers opening a new notebook at once: one may find the file
+    // locked while the other turns on write-ahead logging, a step SQLite's
+    // busy timeout does not wait for. Such a refusal is tried again.
+    Error error;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        error = OpenOnce(path);
+        if (!error || !m_bFailedBusy)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return error;
+}
+
+Error CNotebookStore::OpenOnce(const std::string& path)
+{
     if (!m_db.Open(path, true))
         return Fail(ErrorCode::NotebookUnavailable, path);
     m_db.SetBusyTimeout(kBusyTimeoutMs);

@@ -103,6 +103,8 @@ public:
 
 private:
     Error Fail(ErrorCode code, const std::string& path);
+    Error OpenOnce(const std::string& path);
+    bool m_bFailedBusy = false;  // the last Fail came from a locked database
     bool Migrate();
 
     CSqliteDb m_db;

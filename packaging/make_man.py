@@ -24,6 +24,8 @@ def escape(text):
     """Text as groff reads it literally: backslashes, hyphens as minus signs
     (options stay options when copied), and no control character first."""
     text = text.replace("\\", "\\e").replace("-", "\\-")
+    # Characters beyond ASCII ("→", "（句）") as groff's Unicode escapes.
+    text = "".join(c if ord(c) < 128 else "\\[u%04X]" % ord(c) for c in text)
     if text.startswith((".", "'")):
         text = "\\&" + text
     return text

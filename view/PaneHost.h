@@ -34,9 +34,15 @@ public:
     virtual std::optional<std::string> ChooseSaveFile(const std::string& proposed) = 0;
     /// The dialogs the pane runs.
     virtual IPaneDialogs& Dialogs() = 0;
-    /// The pane picked `text` (code page 932): a word under the pointer, or
-    /// the text the manual word dialog confirmed. Its look-up has started.
-    virtual void OnPicked(std::string_view text) { static_cast<void>(text); }
+    /// The pane picked `text` (code page 932): a word under the pointer once
+    /// its look-up has answered, with `note` (UTF-8) the status bar's word on
+    /// the answer ("" when found), or the text the manual word dialog
+    /// confirmed once its look-up has started.
+    virtual void OnPicked(std::string_view text, std::string_view note = {})
+    {
+        static_cast<void>(text);
+        static_cast<void>(note);
+    }
 };
 
 }  // namespace tabrel

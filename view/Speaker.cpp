@@ -51,8 +51,9 @@ void CSpeaker::SetSink(std::unique_ptr<IAudioSink> sink)
     m_pSink = std::move(sink);
 }
 
-void CSpeaker::OnPick(const std::string& utf8)
+void CSpeaker::OnPick(const std::string& utf8, const std::string& note)
 {
+    m_strPickNote = note;
     const bool speak = GetProfileInt(profile::kOption, profile::kSpeak, profile::kDefaultSpeak) == 1;
     Request(utf8, true, speak);
 }
@@ -91,7 +92,7 @@ void CSpeaker::ShowIpa(const std::string& text, const std::string& ipa)
     if (ipa.empty())
         return;
     m_strShownIpa = text + " /" + ipa + "/";
-    m_ui.ShowStatus(m_strShownIpa);
+    m_ui.ShowStatus(m_strPickNote.empty() ? m_strShownIpa : m_strShownIpa + kIdeographicSpace + m_strPickNote);
 }
 
 void CSpeaker::Play(const SpeechBuffer& buffer)

@@ -29,7 +29,7 @@ public:
     /// A word or phrase (UTF-8) was picked: once the engine has its IPA the
     /// status bar shows "word /IPA/", and with profile "Option"/"Speak" 1
     /// the pick is spoken too. Returns at once.
-    void OnPick(const std::string& utf8);
+    void OnPick(const std::string& utf8, const std::string& note = {});
     /// Speaks `utf8` in the profile's voice ("Option"/"Voice") and rate
     /// ("Option"/"SpeechRate"). Returns at once.
     void Speak(const std::string& utf8);
@@ -49,6 +49,7 @@ private:
     std::unique_ptr<IAudioSink> m_pSink;
     std::shared_ptr<Relay> m_relay;  // the way back from the engine's thread; cut when the speaker goes
     std::string m_strShownIpa;       // the last "word /IPA/" shown
+    std::string m_strPickNote;       // what the status bar said of the last pick's answer, kept beside its IPA
     bool m_bToldNoDevice = false;    // "no sound output" is said once
     bool m_bToldNoEngine = false;    // "no speech engine" too
 };

@@ -344,18 +344,18 @@ void Finish(CTabrelDoc& doc, const LookUpStatus& status)
 }
 
 // After a pick's look-up: the beep, and in the status bar whether the word
-// was found.
-void FinishPick(CTabrelDoc& doc, const LookUpStatus& status, const std::string& picked)
+// was found. Returns what the status bar says of it ("" when found).
+std::string FinishPick(CTabrelDoc& doc, const LookUpStatus& status, const std::string& picked)
 {
     Finish(doc, status);
     const bool none = doc.GetResultList().GetCount() <= doc.GetLookUpFirstLine();
     const bool answered = status.outcome == LookUpOutcome::Done || status.outcome == LookUpOutcome::NoIndex ||
                           status.outcome == LookUpOutcome::WrongVersion;  // no index file for its initial: none either
+    std::string note;
     if (answered && none)
-        doc.GetUi().ShowStatus(
-            LoadQString(res::IDS_PICK_NOT_FOUND).arg(FromCp932(picked)).toStdString());
-    else
-        doc.GetUi().ShowStatus({});
+        note = LoadQString(res::IDS_PICK_NOT_FOUND).arg(FromCp932(picked)).toStdString();
+    doc.GetUi().ShowStatus(note);
+    return note;
 }
 
 // Runs the plan's look-up on a worker thread; its lines come back through
@@ -376,10 +376,13 @@ void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual, CTabrelView* vi
     DescribePlan(pick, *plan.request);
     const auto done = [pick = std::move(pick), record, picked = plan.picked, window = QPointer<CTabrelView>(view)](
                           CTabrelDoc& d, const LookUpStatus& status) {
-        if (picked.empty())
+        if (picked.empty()) {
             Finish(d, status);
-        else
-            FinishPick(d, status, picked);
+        } else {
+            const std::string note = FinishPick(d, status, picked);
+            if (window)
+                window->PickAnswered(picked, note);  // its IPA beside the note
+        }
         if (window && status.outcome == LookUpOutcome::Done)
             window->RememberResults();
         if (record && status.outcome == LookUpOutcome::Done)
@@ -406,7 +409,11 @@ void CTabrelView::AutoLookUp(QPoint point)
         viewport()->update();
     }
     Start(GetDocument(), plan, false, this, PickInText(hit->lineIndex, hit->line, hit->index, plan.picked));
-    m_host.OnPicked(plan.picked);
+}
+
+void CTabrelView::PickAnswered(const std::string& picked, const std::string& note)
+{
+    m_host.OnPicked(picked, note);
 }
 
 void CTabrelView::ManualLookUp(QPoint point)

@@ -51,6 +51,9 @@ public:
     /// Keeps the document's results, as a look-up of this window left
     /// them, as the newest entry of the window's history.
     void RememberResults();
+    /// A pick of the text has been answered: tells the window, with what the
+    /// status bar said of it ("" when found).
+    void PickAnswered(const std::string& picked, const std::string& note);
     /// Shows the previous (next) result of the history, with the
     /// dictionary pane where it was left; false when there is none.
     bool HistoryBack();

@@ -238,7 +238,7 @@ private slots:
         r.rig.Main()->statusBar()->clearMessage();
         r.DoubleClick(r.frame->GetTextView(), kText[0], 0, 4);
         QVERIFY(r.FirstResult().startsWith(QStringLiteral("\x1b" "cat")));
-        QCOMPARE(r.rig.Main()->statusBar()->currentMessage(), QString());
+        QVERIFY(!r.rig.Main()->statusBar()->currentMessage().contains(QStringLiteral("notebook.sqlite3")));  // said once
         QVERIFY(std::filesystem::is_directory(CNotebookStore::DefaultPath()));
     }
 };

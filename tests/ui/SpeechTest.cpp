@@ -65,6 +65,8 @@ private:
 };
 
 const char kLine[] = "He took a tomato.";
+// The rig has no dictionary: a pick's IPA comes with the note that the word was not found.
+const char kTookStatus[] = "took /tˈʊk/\u3000「took」は辞書にありません";
 
 // The application with kLine in its window and the sound output recorded.
 struct SpeechRig {
@@ -122,9 +124,9 @@ private slots:
             bool exact;
             bool spoken;          // the pick itself is spoken
         } cases[] = {
-            {"speaking on", "Speak=1\n", 4, "took /tˈʊk/", true, true},
-            {"speaking off (the default)", "", 4, "took /tˈʊk/", true, false},
-            {"speaking 0", "Speak=0\n", 4, "took /tˈʊk/", true, false},
+            {"speaking on", "Speak=1\n", 4, kTookStatus, true, true},
+            {"speaking off (the default)", "", 4, kTookStatus, true, false},
+            {"speaking 0", "Speak=0\n", 4, kTookStatus, true, false},
             {"British voice", "Voice=en-gb\nSpeak=1\n", 12, "tomato /", false, true},
             {"American voice", "Voice=en-us\n", 12, "tomato /", false, false},
         };
@@ -168,7 +170,7 @@ private slots:
         rig.Pick(0);  // "He"
         QVERIFY(speak->isEnabled());
         rig.Pick(4);  // "took": the last pick is the one spoken
-        QTRY_COMPARE(rig.Status(), QString::fromUtf8("took /tˈʊk/"));
+        QTRY_COMPARE(rig.Status(), QString::fromUtf8(kTookStatus));
         QCOMPARE(rig.rig.Frame()->GetLastPick(), std::string("took"));
 
         // The tool bar's button.
@@ -240,7 +242,7 @@ private slots:
         SpeechRig rig;
         rig.sink->hasDevice = false;
         rig.Pick(4);
-        QTRY_COMPARE(rig.Status(), QString::fromUtf8("took /tˈʊk/"));
+        QTRY_COMPARE(rig.Status(), QString::fromUtf8(kTookStatus));
         const QString noDevice = LoadQString(IDS_NO_SOUND_OUTPUT);
         rig.Press(Qt::Key_F5);
         QVERIFY(rig.WaitForPlays(1));
