@@ -94,6 +94,19 @@ void DescribePlan(PickDescription& pick, const LookUpRequest& request)
     pick.key = request.key;
     pick.phrase = request.phrase.value_or(std::string());
     pick.bases = request.bases;
+    // A header line is "\x1b" WORD "\x1b → \x1b" TARGET "\x1b（…）": the target is
+    // its second marked stretch.
+    for (const LookUpStep& step : request.steps) {
+        const std::string& h = step.header;
+        std::size_t marks[4] = {};
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < h.size() && found < 4; ++i) {
+            if (h[i] == '\x1b')
+                marks[found++] = i;
+        }
+        if (found == 4)
+            pick.headers.emplace_back(h, h.substr(marks[2] + 1, marks[3] - marks[2] - 1));
+    }
     if (pick.written.empty())
         pick.written = request.key;
 }
@@ -172,6 +185,14 @@ std::string SettledWord(const PickDescription& pick, const CExStringList& result
 {
     if (!pick.phrase.empty())
         return LowerCp932(pick.phrase);
+    // A planned look-up settles on the target of the first header shown.
+    for (std::size_t i = firstLine; i < results.GetCount() && !pick.headers.empty(); ++i) {
+        const std::string_view line = WithoutLineEnd(results.GetAt(i));
+        for (const auto& [header, target] : pick.headers) {
+            if (line == header)
+                return LowerCp932(target);
+        }
+    }
     if (!pick.bases.empty()) {
         for (std::size_t i = firstLine; i < results.GetCount(); ++i) {
             const std::string_view line = WithoutLineEnd(results.GetAt(i));
@@ -197,6 +218,8 @@ NotebookLookUp DescribeLookUp(const PickDescription& pick, const CTabrelDoc& doc
         bool header = false;
         for (const LookUpBaseForm& base : pick.bases)
             header = header || line == BaseFormHeader(pick.key, base.base);
+        for (const auto& planned : pick.headers)
+            header = header || line == planned.first;
         if (!header)
             out.meaning = line;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "document/LookUpEngine.h"
@@ -32,6 +33,9 @@ struct PickDescription {
     std::string key;                    ///< the key the look-up used (lower-cased)
     std::string phrase;                 ///< a phrase look-up: the phrase; else empty
     std::vector<LookUpBaseForm> bases;  ///< the base forms the look-up tried
+    /// A planned look-up's header lines ("took off → take off（句）") and the
+    /// word or phrase each settles on ("take off").
+    std::vector<std::pair<std::string, std::string>> headers;
     std::string written;                ///< the word as it stood
     std::optional<TextSpot> spot;       ///< in the text pane: where the word stands
     LookUpOrigin origin = LookUpOrigin::Text;

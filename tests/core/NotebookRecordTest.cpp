@@ -79,6 +79,25 @@ TEST(NotebookRecord, SettledWord)
     }
 }
 
+// A planned look-up ("took off" in its sentence) settles on the target of
+// the header shown first, and its header is never taken for the meaning.
+TEST(NotebookRecord, PlannedLookUpSettlesOnItsHeaderTarget)
+{
+    const std::string phraseHeader = "\x1btook off\x1b \x81\xa8 \x1btake off\x1b";
+    const std::string baseHeader = "\x1btook\x1b \x81\xa8 \x1btake\x1b";
+    LookUpRequest request;
+    request.key = "took";
+    request.steps.resize(3);
+    request.steps[0].header = phraseHeader;
+    request.steps[2].header = baseHeader;
+    PickDescription pick;
+    DescribePlan(pick, request);
+    ASSERT_EQ(pick.headers.size(), std::size_t{2});
+    EXPECT_EQ(SettledWord(pick, Lines({phraseHeader + "\r\n", "\x1btake off\x1b : leave\r\n"})), "take off");
+    EXPECT_EQ(SettledWord(pick, Lines({baseHeader + "\r\n", "\x1btake\x1b : x\r\n"})), "take");
+    EXPECT_EQ(SettledWord(pick, Lines({"\x1btook\x1b : y\r\n"})), "took");  // its own entry
+}
+
 TEST(LookUpHistory, BackForwardAndTheNewest100)
 {
     CLookUpHistory history;
