@@ -185,13 +185,17 @@ std::string SettledWord(const PickDescription& pick, const CExStringList& result
 {
     if (!pick.phrase.empty())
         return LowerCp932(pick.phrase);
-    // A planned look-up settles on the target of the first header shown.
-    for (std::size_t i = firstLine; i < results.GetCount() && !pick.headers.empty(); ++i) {
-        const std::string_view line = WithoutLineEnd(results.GetAt(i));
-        for (const auto& [header, target] : pick.headers) {
-            if (line == header)
-                return LowerCp932(target);
+    // A planned look-up settles on what it shows first: a header's target
+    // ("took off → take off"), else the word's own entry.
+    if (!pick.headers.empty()) {
+        if (firstLine < results.GetCount()) {
+            const std::string_view line = WithoutLineEnd(results.GetAt(firstLine));
+            for (const auto& [header, target] : pick.headers) {
+                if (line == header)
+                    return LowerCp932(target);
+            }
         }
+        return pick.key;
     }
     if (!pick.bases.empty()) {
         for (std::size_t i = firstLine; i < results.GetCount(); ++i) {

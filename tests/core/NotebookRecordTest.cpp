@@ -96,6 +96,8 @@ TEST(NotebookRecord, PlannedLookUpSettlesOnItsHeaderTarget)
     EXPECT_EQ(SettledWord(pick, Lines({phraseHeader + "\r\n", "\x1btake off\x1b : leave\r\n"})), "take off");
     EXPECT_EQ(SettledWord(pick, Lines({baseHeader + "\r\n", "\x1btake\x1b : x\r\n"})), "take");
     EXPECT_EQ(SettledWord(pick, Lines({"\x1btook\x1b : y\r\n"})), "took");  // its own entry
+    // Its own entry first, a base form's after it: the word itself.
+    EXPECT_EQ(SettledWord(pick, Lines({"\x1btook\x1b : y\r\n", baseHeader + "\r\n"})), "took");
 }
 
 TEST(LookUpHistory, BackForwardAndTheNewest100)
