@@ -235,7 +235,7 @@ void CNotebookDlg::ShowSentences()
 
 bool CNotebookDlg::Export(const QString& path, bool anki)
 {
-    const std::string content = anki ? ExportAnki(m_model->Words()) : ExportCsv(m_model->Words());
+    const std::string content = anki ? ExportAnki(m_model->Words(), AnkiIpa()) : ExportCsv(m_model->Words());
     return WriteFileAtomically(path.toStdString(), content);
 }
 

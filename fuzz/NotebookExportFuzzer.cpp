@@ -126,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string anki = ExportAnki(words);
-    const std::string headers = "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n";
+    const std::string headers = "#separator:tab\n#html:true\n#guid column:1\n#tags column:5\n";
     CheckBytes(headers, anki.substr(0, headers.size()), "Anki headers");
     const auto rows = ParseQuoted(std::string_view(anki).substr(headers.size()), '\t', "\n");
     Check(rows.size() == words.size(), "one Anki row per word");
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const NotebookWord& w = words[i];
-        Check(rows[i].size() == 4, "four Anki fields");
+        Check(rows[i].size() == 5, "five Anki fields");
         CheckBytes(AnkiGuid(w.word), rows[i][0], "the word's id");
         CheckBytes(Html(w.word), rows[i][1], "the front");
         CheckBytes(Html(w.meaning), rows[i][2].substr(0, Html(w.meaning).size()), "the back starts with the meaning");

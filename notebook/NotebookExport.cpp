@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/Profile.h"
+#include "platform/Speech.h"
+#include "settings/ProfileKeys.h"
+
 namespace tabrel {
 
 namespace {
@@ -88,13 +92,14 @@ std::string AnkiGuid(std::string_view word)
     return out;
 }
 
-std::string ExportAnki(const std::vector<NotebookWord>& words)
+std::string ExportAnki(const std::vector<NotebookWord>& words,
+                       const std::function<std::string(const std::string&)>& ipa)
 {
     std::string out =
         "#separator:tab\n"
         "#html:true\n"
         "#guid column:1\n"
-        "#tags column:4\n";
+        "#tags column:5\n";
     for (const NotebookWord& w : words) {
         std::string back = Html(w.meaning);
         if (!w.sentence.empty())
@@ -107,10 +112,22 @@ std::string ExportAnki(const std::vector<NotebookWord>& words)
         out += '\t';
         out += Quoted(back);
         out += '\t';
+        out += Quoted(ipa ? Html(ipa(w.word)) : std::string());
+        out += '\t';
         out += Quoted(std::string("tabrel ") + std::string(WordStatusName(w.status)));
         out += '\n';
     }
     return out;
+}
+
+std::function<std::string(const std::string&)> AnkiIpa()
+{
+    const std::string voice(
+        NormalizeVoice(GetProfileString(profile::kOption, profile::kVoice, profile::kDefaultVoice)));
+    return [voice](const std::string& word) {
+        const std::string ipa = IpaOf(word, voice);
+        return ipa.empty() ? std::string() : "/" + ipa + "/";
+    };
 }
 
 std::string ExportCsv(const std::vector<NotebookWord>& words)

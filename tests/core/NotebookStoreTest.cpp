@@ -384,29 +384,33 @@ TEST(NotebookExport, AnkiFileReadsBack)
                       "She was taking\nher time.", 8, 6, "emma.txt"};
     NotebookWord amp{2, "r&d", "研究 <開発>", WordStatus::Learning, 1, 10, 10, "R&D costs.", 0, 3, "a<b>.txt"};
     NotebookWord bare{3, "plain", "平易な", WordStatus::Known, 1, 10, 10, "", 0, 0, ""};
-    const std::string text = ExportAnki({take, amp, bare});
+    // A pronunciation per word; "<" in one shows it escaped like the rest.
+    const auto ipa = [](const std::string& word) { return word == "plain" ? std::string() : "/" + word + "<ˈ/"; };
+    const std::string text = ExportAnki({take, amp, bare}, ipa);
     const AnkiFile file = ParseAnki(text);
 
     EXPECT_EQ(file.headers.at("separator"), "tab");
     EXPECT_EQ(file.headers.at("html"), "true");
     EXPECT_EQ(file.headers.at("guid column"), "1");
-    EXPECT_EQ(file.headers.at("tags column"), "4");
+    EXPECT_EQ(file.headers.at("tags column"), "5");
     ASSERT_EQ(file.rows.size(), 3u);
     struct Case {
-        std::string guid, front, back;
+        std::string guid, front, back, ipa;
     };
     const Case cases[] = {
         {AnkiGuid("take"), "take",
-         "取る\t\"持って\"いく<br><br>She was <b>taking</b><br>her time.<br><i>emma.txt</i>"},
-        {AnkiGuid("r&d"), "r&amp;d", "研究 &lt;開発&gt;<br><br><b>R&amp;D</b> costs.<br><i>a&lt;b&gt;.txt</i>"},
-        {AnkiGuid("plain"), "plain", "平易な"},
+         "取る\t\"持って\"いく<br><br>She was <b>taking</b><br>her time.<br><i>emma.txt</i>", "/take&lt;ˈ/"},
+        {AnkiGuid("r&d"), "r&amp;d", "研究 &lt;開発&gt;<br><br><b>R&amp;D</b> costs.<br><i>a&lt;b&gt;.txt</i>",
+         "/r&amp;d&lt;ˈ/"},
+        {AnkiGuid("plain"), "plain", "平易な", ""},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        ASSERT_EQ(file.rows[i].size(), 4u) << i;
+        ASSERT_EQ(file.rows[i].size(), 5u) << i;
         EXPECT_EQ(file.rows[i][0], cases[i].guid);
         EXPECT_EQ(file.rows[i][1], cases[i].front);
         EXPECT_EQ(file.rows[i][2], cases[i].back);
-        EXPECT_EQ(file.rows[i][3].substr(0, 6), "tabrel");
+        EXPECT_EQ(file.rows[i][3], cases[i].ipa);
+        EXPECT_EQ(file.rows[i][4].substr(0, 6), "tabrel");
     }
     // Ids differ between words and stay the same when exported again, in
     // another order, with other meanings.

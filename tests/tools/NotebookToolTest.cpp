@@ -47,8 +47,8 @@ TEST(NotebookTool, ListsAndExports)
     const std::string anki = dir.File("cards.txt");
     EXPECT_EQ(RunProcess({TABREL_NOTEBOOK, "export", "--anki", anki}).exitCode, 0);
     EXPECT_EQ(dir.Read("cards.txt"),
-              "#separator:tab\n#html:true\n#guid column:1\n#tags column:4\n\"" + AnkiGuid("take") +
-                  "\"\t\"take\"\t\"take : 取る<br><br>He <b>took</b> it.<br><i>emma.txt</i>\"\t\"tabrel new\"\n");
+              "#separator:tab\n#html:true\n#guid column:1\n#tags column:5\n\"" + AnkiGuid("take") +
+                  "\"\t\"take\"\t\"take : 取る<br><br>He <b>took</b> it.<br><i>emma.txt</i>\"\t\"/tˈeɪk/\"\t\"tabrel new\"\n");
     const std::string csv = dir.File("words.csv");
     EXPECT_EQ(RunProcess({TABREL_NOTEBOOK, "export", "--csv", csv}).exitCode, 0);
     EXPECT_NE(dir.Read("words.csv").find("\"take\",\"take : 取る\",\"new\",\"2\",\"He took it.\",\"emma.txt\""),

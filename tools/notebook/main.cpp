@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         if (!ReadWords(words))
             return kExitFailure;
         const std::string file(args[2]);
-        const std::string content = args[1] == "--anki" ? ExportAnki(words) : ExportCsv(words);
+        const std::string content = args[1] == "--anki" ? ExportAnki(words, AnkiIpa()) : ExportCsv(words);
         if (!WriteFileAtomically(file, content)) {
             std::cerr << "tabrel-notebook: cannot write " << file << '\n';
             return kExitFailure;
