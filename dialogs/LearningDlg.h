@@ -7,6 +7,7 @@
 #include "settings/LearningSettings.h"
 
 class QCheckBox;
+class QComboBox;
 
 namespace tabrel {
 
@@ -14,7 +15,7 @@ class CLearningDlg : public QDialog {
     Q_OBJECT
 public:
     /// Control ids; each check box is named "ctl<id>".
-    enum Control { IDC_NOTEBOOK = 200, IDC_DICPANE_LOOKUP = 201, IDC_MARK_WORDS = 202, IDC_BASE_FORMS = 203 };
+    enum Control { IDC_NOTEBOOK = 200, IDC_DICPANE_LOOKUP = 201, IDC_MARK_WORDS = 202, IDC_BASE_FORMS = 203, IDC_SPEAK = 204, IDC_VOICE = 205 };
 
     explicit CLearningDlg(QWidget* parent = nullptr);
 
@@ -24,7 +25,8 @@ public:
     void accept() override;
 
 private:
-    QCheckBox* m_boxes[4] = {};
+    QCheckBox* m_boxes[5] = {};
+    QComboBox* m_voice = nullptr;
 };
 
 }  // namespace tabrel

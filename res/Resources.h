@@ -144,6 +144,10 @@ enum StringId : int {
     IDS_LEARNING_BASEFORMS = 1185,    ///< check box: base forms
     IDS_HISTORY_BACK = 1186,          ///< tool tip of the back arrow
     IDS_HISTORY_FORWARD = 1187,       ///< tool tip of the forward arrow
+    IDS_LEARNING_SPEAK = 1188,        ///< check box: speak every pick
+    IDS_LEARNING_VOICE = 1189,        ///< label of the voice choice
+    IDS_VOICE_EN_US = 1190,           ///< the American English voice
+    IDS_VOICE_EN_GB = 1191,           ///< the British English voice
     // Books: EPUB and HTML.
     IDS_ERR_BOOK_ENCRYPTED = 1220,  ///< a book encrypted for a seller's reading system
     IDS_ERR_BOOK_DAMAGED = 1221,    ///< %1: a book whose archive is damaged

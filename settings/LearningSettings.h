@@ -3,6 +3,8 @@
 // notebook, look-ups from the dictionary pane, marking the notebook's words
 // in the text, and base forms. Read from and written to the profile.
 
+#include <string>
+
 namespace tabrel {
 
 struct LearningSettings {
@@ -10,8 +12,10 @@ struct LearningSettings {
     bool dicPaneLookUp = true;  ///< "Option"/"DicPaneLookUp"
     bool markWords = true;      ///< "Option"/"MarkWords"
     bool baseForms = true;      ///< "Option"/"BaseForms"
+    bool speak = false;         ///< "Option"/"Speak"
+    std::string voice = "en-us";  ///< "Option"/"Voice": "en-us" or "en-gb"
 
-    /// The values the profile holds (each 1 when absent).
+    /// The values the profile holds (each switch 1 when absent, speaking 0).
     static LearningSettings Load();
     /// Writes every value as 1 or 0; false when the profile cannot be written.
     bool Save() const;

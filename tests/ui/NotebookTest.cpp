@@ -4,6 +4,7 @@
 // up, and a recorded word is underlined in the text.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -205,6 +206,16 @@ private slots:
             auto* notebook = dialog->findChild<QCheckBox*>(QStringLiteral("ctl200"));
             QTest::mouseClick(notebook, Qt::LeftButton, {}, QPoint(5, notebook->height() / 2));
             QVERIFY(!notebook->isChecked());
+            // Speaking is off and the voice American until chosen.
+            auto* speak = dialog->findChild<QCheckBox*>(QStringLiteral("ctl204"));
+            auto* voice = dialog->findChild<QComboBox*>(QStringLiteral("ctl205"));
+            QVERIFY(speak && voice);
+            QVERIFY(!speak->isChecked());
+            QCOMPARE(voice->currentData().toString(), QStringLiteral("en-us"));
+            QTest::mouseClick(speak, Qt::LeftButton, {}, QPoint(5, speak->height() / 2));
+            voice->setFocus();
+            QTest::keyClick(voice, Qt::Key_Down);
+            QCOMPARE(voice->currentData().toString(), QStringLiteral("en-gb"));
             QTest::keyClick(dialog, Qt::Key_Return);
             seen = true;
         });
@@ -212,6 +223,8 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(GetProfileString("Option", "Notebook"), std::string("0"));
         QCOMPARE(GetProfileString("Option", "MarkWords"), std::string("1"));
+        QCOMPARE(GetProfileString("Option", "Speak"), std::string("1"));
+        QCOMPARE(GetProfileString("Option", "Voice"), std::string("en-gb"));
 
         r.DoubleClick(r.frame->GetTextView(), kText[1], 1, 0);
         QVERIFY(r.FirstResult().contains(QStringLiteral("a dog barks")));
