@@ -168,8 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As the panes start them: a picked word, then the same text typed in.
     const PickOutcome picked = RunAutoLookUp(*doc, key, fx.dir);
-    // The initial keeps its case in the name; the other case is tried when opening.
-    Check(picked.lookedUp && picked.indexPath == fx.dir + kIndexFilePrefix + key[0],
+    // A capital initial uses the lower-case file, as the key table beside it does.
+    Check(picked.lookedUp && picked.indexPath == fx.dir + kIndexFilePrefix + 'x',
           "a picked word beginning with x was not looked up in $$TMP$$.x");
     Take(*doc, picked.status);
     const PickOutcome typed = RunManualLookUp(*doc, key, fx.dir);
