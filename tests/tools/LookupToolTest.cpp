@@ -178,6 +178,7 @@ TEST(Programs, PrintTheirVersion)
         {{TABREL_LOOKUP, "--raw", "--version"}, "tabrel-lookup"},
         {{TABREL_MKINDEX, "--version"}, "tabrel-mkindex"},
         {{TABREL_PROFILE, "--version"}, "tabrel-profile"},
+        {{TABREL_NOTEBOOK, "--version"}, "tabrel-notebook"},
         {{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", TABREL_APP, "--version"},
          "tabrel"},
     };

@@ -10,6 +10,7 @@
 #include "notebook/NotebookExport.h"
 #include "notebook/NotebookStore.h"
 #include "platform/AtomicFile.h"
+#include "platform/Version.h"
 #include "res/ErrorText.h"
 
 using namespace tabrel;
@@ -24,6 +25,7 @@ const char kUsage[] =
     "Usage: tabrel-notebook list\n"
     "       tabrel-notebook export --anki FILE\n"
     "       tabrel-notebook export --csv FILE\n"
+    "       tabrel-notebook --help | --version\n"
     "\n"
     "Reads the vocabulary notebook, $XDG_DATA_HOME/tabrel/notebook.sqlite3\n"
     "(~/.local/share/tabrel/notebook.sqlite3 when XDG_DATA_HOME is unset).\n"
@@ -34,6 +36,8 @@ const char kUsage[] =
     "                 HTML fields, a stable id per word so a second import updates\n"
     "                 the cards).\n"
     "  export --csv   writes FILE as comma-separated values for a spreadsheet.\n"
+    "  --help         shows this text.\n"
+    "  --version      shows the version.\n"
     "\n"
     "Exit status: 0 on success; 1 when the notebook cannot be read or FILE cannot\n"
     "be written; 2 for a usage error.\n";
@@ -70,6 +74,10 @@ int main(int argc, char** argv)
     const std::string_view command = args[0];
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
+        return kExitOk;
+    }
+    if (command == "--version") {
+        std::cout << "tabrel-notebook " << kVersion << '\n';
         return kExitOk;
     }
     if (command == "list") {
