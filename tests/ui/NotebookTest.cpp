@@ -242,16 +242,21 @@ private slots:
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(path + suffix);
         std::filesystem::create_directories(path);
-        // A paint finds it first, and cannot say so; the pick that follows does.
+        // A paint finds it first, and cannot say so; the pick that follows does,
+        // once, whatever else the status bar shows after it (the IPA).
+        QStringList said;
+        QObject::connect(r.rig.Main()->statusBar(), &QStatusBar::messageChanged, [&said](const QString& m) {
+            if (m.contains(QStringLiteral("notebook.sqlite3")))
+                said << m;
+        });
         CNotebookRecorder::Instance().WordsToMark();
         r.DoubleClick(r.frame->GetTextView(), kText[1], 1, 0);
         QVERIFY(r.FirstResult().contains(QStringLiteral("a dog barks")));
-        const QString message = r.rig.Main()->statusBar()->currentMessage();
-        QVERIFY2(message.contains(QStringLiteral("notebook.sqlite3")), qPrintable(message));
-        r.rig.Main()->statusBar()->clearMessage();
+        QTRY_COMPARE(said.size(), 1);
         r.DoubleClick(r.frame->GetTextView(), kText[0], 0, 4);
         QVERIFY(r.FirstResult().startsWith(QStringLiteral("\x1b" "cat")));
-        QVERIFY(!r.rig.Main()->statusBar()->currentMessage().contains(QStringLiteral("notebook.sqlite3")));  // said once
+        QTest::qWait(100);  // the recording after the paint, and the IPA
+        QCOMPARE(said.size(), 1);
         QVERIFY(std::filesystem::is_directory(CNotebookStore::DefaultPath()));
     }
 };
