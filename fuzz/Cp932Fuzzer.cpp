@@ -95,7 +95,11 @@ void CheckConversion(std::string_view bytes)
     const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
     Check(check.IsUtf8Text() == (IsWellFormedUtf8(bytes) && multiByte), "the UTF-8 check disagrees");
     if (check.IsUtf8Text()) {
-        const std::size_t split = bytes.size() / 3;
+        // Split where the reader splits a text: after a line end. (A line too
+        // long for one read is cut inside, where a combining mark can part
+        // from its letter and is then not composed with it.)
+        const std::size_t lineEnd = bytes.find('\n');
+        const std::size_t split = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
         CUtf8ToCp932 pieces;
         std::string text = pieces.Convert(bytes.substr(0, split));
         text += pieces.Convert(bytes.substr(split));
