@@ -8,7 +8,8 @@ them with the right part of speech.
 """
 
 import argparse
-import sys
+
+from wordnet_table import plain_words, write_sorted
 
 LISTS = (("index.noun", "n"), ("index.verb", "v"), ("index.adj", "a"), ("index.adv", "r"))
 
@@ -16,19 +17,13 @@ LISTS = (("index.noun", "n"), ("index.verb", "v"), ("index.adj", "a"), ("index.a
 def read_table(folder):
     table = {}
     for name, part in LISTS:
-        with open("%s/%s" % (folder, name), encoding="ascii", errors="replace") as f:
-            for line in f:
-                if line.startswith(" "):  # the licence at the top
-                    continue
-                words = line.split()
-                if not words:
-                    continue
-                lemma = words[0].lower()
-                if "_" in lemma or not lemma.isascii() or not lemma.isprintable() or lemma.startswith("#"):
-                    continue
-                parts = table.setdefault(lemma, "")
-                if part not in parts:
-                    table[lemma] = parts + part
+        for words in plain_words("%s/%s" % (folder, name)):
+            lemma = words[0].lower()
+            if lemma.startswith("#"):
+                continue
+            parts = table.setdefault(lemma, "")
+            if part not in parts:
+                table[lemma] = parts + part
     return table
 
 
@@ -37,14 +32,8 @@ def main():
     parser.add_argument("folder", help="the folder holding index.noun, index.verb, index.adj and index.adv")
     parser.add_argument("output", help="the table to write")
     args = parser.parse_args()
-    table = read_table(args.folder)
-    with open(args.output, "w", encoding="ascii", newline="\n") as out:
-        out.write("# sorted\n")  # lines in byte order of their lemmas: the reader searches the file as it is
-        out.write("# English lemmas and their parts of speech (n, v, a, r), from WordNet 3.0's index files.\n")
-        out.write("# WordNet 3.0 Copyright 2006 by Princeton University. All rights reserved.\n")
-        for lemma in sorted(table, key=lambda w: w.encode()):
-            out.write(lemma + " " + table[lemma] + "\n")
-    print("wordnet_lemmas: %d lemmas" % len(table), file=sys.stderr)
+    write_sorted(args.output, "English lemmas and their parts of speech (n, v, a, r), from WordNet 3.0's index files.",
+                 read_table(args.folder), "wordnet_lemmas", "lemmas")
 
 
 if __name__ == "__main__":
