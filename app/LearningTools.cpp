@@ -43,24 +43,18 @@ QIcon ArrowIcon(bool back)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    if (back) {
-        arrow.moveTo(2, 7.5);
-        arrow.lineTo(8, 1.5);
-        arrow.lineTo(8, 5);
-        arrow.lineTo(14, 5);
-        arrow.lineTo(14, 10);
-        arrow.lineTo(8, 10);
-        arrow.lineTo(8, 13.5);
-    } else {
-        arrow.moveTo(14, 7.5);
-        arrow.lineTo(8, 1.5);
-        arrow.lineTo(8, 5);
-        arrow.lineTo(2, 5);
-        arrow.lineTo(2, 10);
-        arrow.lineTo(8, 10);
-        arrow.lineTo(8, 13.5);
+    if (!back) {  // forward is back mirrored
+        p.translate(16, 0);
+        p.scale(-1, 1);
     }
+    QPainterPath arrow;
+    arrow.moveTo(2, 7.5);
+    arrow.lineTo(8, 1.5);
+    arrow.lineTo(8, 5);
+    arrow.lineTo(14, 5);
+    arrow.lineTo(14, 10);
+    arrow.lineTo(8, 10);
+    arrow.lineTo(8, 13.5);
     arrow.closeSubpath();
     p.setPen(Qt::black);
     p.setBrush(QColor(0, 128, 0));
