@@ -199,7 +199,7 @@ def english_text(path, megabytes, words):
         size += len(lines[-1])
     block = b"".join(lines)
     with open(path, "wb") as f:
-        for _ in range(max(1, megabytes * 1000000 // len(block))):
+        for _ in range(max(1, round(megabytes * 1000000 / len(block)))):
             f.write(block)
 
 
@@ -207,7 +207,7 @@ def open_goal(work, env, megabytes, long_line_mb, runs):
     words = [w for w in (work / "headwords.txt").read_bytes().split(b"\n") if w.isalpha() and len(w) < 12]
     text = work / "open.txt"
     english_text(text, megabytes, words or [b"word"])
-    size_mb = text.stat().st_size / 2 ** 20
+    size_mb = text.stat().st_size / 1e6
     ui_env = dict(env, QT_QPA_PLATFORM="offscreen")
     print("\nopening a text of %.0f MB (%d bytes), from the page cache" % (size_mb, text.stat().st_size))
     cat_ms = []

@@ -1,6 +1,7 @@
 #include "platform/Cp932Table.h"
 
 #include <cerrno>
+#include <cwchar>
 #include <iconv.h>
 #include <stdexcept>
 
@@ -33,14 +34,15 @@ void EncodeUtf8(char32_t c, std::array<char, 4>& bytes, std::uint8_t& size)
 // Converts `count` units of `width` bytes each, laid end to end in `in`, in
 // as few iconv calls as the refused units allow: a unit iconv refuses stays
 // empty and the conversion goes on after it. Each unit is one character, so
-// the UTF-32 written so far tells which units were converted.
+// the code points written so far tell which units were converted.
 template <typename Code>
 void ConvertUnits(iconv_t cd, const unsigned char* in, std::size_t width, std::size_t count, Code* codes)
 {
     std::size_t unit = 0;
     while (unit < count) {
         ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char32_t out[256];
+        static_assert(sizeof(wchar_t) == 4, "WCHAR_T is UCS-4");
+        wchar_t out[256];  // UCS-4: iconv's own form, which needs no module loaded
         char* src = const_cast<char*>(reinterpret_cast<const char*>(in + unit * width));
         std::size_t left = (count - unit) * width;
         char* dst = reinterpret_cast<char*>(out);
@@ -48,11 +50,11 @@ void ConvertUnits(iconv_t cd, const unsigned char* in, std::size_t width, std::s
         const std::size_t rc = ::iconv(cd, &src, &left, &dst, &room);
         const int err = errno;
         const std::size_t done = (reinterpret_cast<const unsigned char*>(src) - in) / width - unit;
-        const std::size_t written = static_cast<std::size_t>(dst - reinterpret_cast<char*>(out)) / sizeof(char32_t);
+        const std::size_t written = static_cast<std::size_t>(dst - reinterpret_cast<char*>(out)) / sizeof(wchar_t);
         if (written != done)
             throw std::runtime_error("iconv gave more than one character for a code page 932 character");
         for (std::size_t k = 0; k < done; ++k)
-            EncodeUtf8(out[k], codes[unit + k].bytes, codes[unit + k].size);
+            EncodeUtf8(static_cast<char32_t>(out[k]), codes[unit + k].bytes, codes[unit + k].size);
         unit += done;
         if (rc == static_cast<std::size_t>(-1) && err != E2BIG)
             ++unit;  // refused: left empty
@@ -72,9 +74,9 @@ CCp932ToUtf8Table::~CCp932ToUtf8Table()
 void* CCp932ToUtf8Table::Descriptor()
 {
     if (!m_cd) {
-        const iconv_t cd = ::iconv_open("UTF-32LE", "CP932");
+        const iconv_t cd = ::iconv_open("WCHAR_T", "CP932");
         if (cd == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("iconv cannot convert from CP932 to UTF-32LE");
+            throw std::runtime_error("iconv cannot convert from CP932 to WCHAR_T");
         m_cd = cd;
     }
     return m_cd;
@@ -84,15 +86,19 @@ void CCp932ToUtf8Table::MakeSingles()
 {
     auto single = std::make_unique<Row>();
     const auto cd = static_cast<iconv_t>(Descriptor());
-    // ASCII bytes never join another, so one call does them; a byte above
-    // 0x7F may lead a pair, so each goes alone, and a lead byte, cut off
-    // there, is refused.
+    // The bytes that are no lead byte never join the next, so one call does
+    // them all; a lead byte alone is refused (cut off, it stands for itself
+    // only at the end of a text), without asking.
     unsigned char bytes[256];
-    for (unsigned b = 0; b < 256; ++b)
-        bytes[b] = static_cast<unsigned char>(b);
-    ConvertUnits(cd, bytes, 1, 0x80, single->data());
-    for (unsigned b = 0x80; b < 256; ++b)
-        ConvertUnits(cd, bytes + b, 1, 1, single->data() + b);
+    std::size_t count = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        if (!(b >= 0x81 && b <= 0x9F) && !(b >= 0xE0 && b <= 0xFC))
+            bytes[count++] = static_cast<unsigned char>(b);
+    }
+    std::array<Code, 256> converted;
+    ConvertUnits(cd, bytes, 1, count, converted.data());
+    for (std::size_t i = 0; i < count; ++i)
+        (*single)[bytes[i]] = converted[i];
     m_single = std::move(single);
 }
 
@@ -100,13 +106,18 @@ const CCp932ToUtf8Table::Row& CCp932ToUtf8Table::RowOf(unsigned char lead)
 {
     std::unique_ptr<Row>& row = m_pairs[lead];
     if (!row) {
+        // Only bytes 0x40-0x7E and 0x80-0xFC can follow a lead byte; the
+        // others are refused without asking, which saves a restart of the
+        // conversion for each.
         auto made = std::make_unique<Row>();
-        unsigned char pairs[512];
-        for (unsigned t = 0; t < 256; ++t) {
-            pairs[2 * t] = lead;
-            pairs[2 * t + 1] = static_cast<unsigned char>(t);
+        unsigned char pairs[2 * 0xBD];
+        for (unsigned t = 0x40; t <= 0xFC; ++t) {
+            pairs[2 * (t - 0x40)] = lead;
+            pairs[2 * (t - 0x40) + 1] = static_cast<unsigned char>(t);
         }
-        ConvertUnits(static_cast<iconv_t>(Descriptor()), pairs, 2, 256, made->data());
+        const auto cd = static_cast<iconv_t>(Descriptor());
+        ConvertUnits(cd, pairs, 2, 0x7F - 0x40, made->data() + 0x40);
+        ConvertUnits(cd, pairs + 2 * (0x80 - 0x40), 2, 0xFD - 0x80, made->data() + 0x80);
         row = std::move(made);
     }
     return *row;
