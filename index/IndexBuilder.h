@@ -51,6 +51,7 @@ struct IndexBuildStats {
     std::uint64_t words = 0;             ///< tree nodes, over all index files
     std::uint64_t postings = 0;
     std::uint64_t bytesWritten = 0;
+    std::uint64_t runs = 0;  ///< sorted runs written to disk past the memory budget
 };
 
 /// Gathers postings in memory and turns them into index file contents.

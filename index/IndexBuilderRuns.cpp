@@ -219,6 +219,7 @@ void CIndexBuilder::WriteRun()
     }
     if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0)
         return stop(ErrorFromErrno(errno, ErrorCode::FileSave, path));
+    ++m_stats.runs;
     sorted = {};
     m_postings = PostingMap{};  // frees the nodes and the buckets
     m_gathered = 0;

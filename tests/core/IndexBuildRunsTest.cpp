@@ -90,6 +90,7 @@ TEST(IndexBuildRuns, AnyBudgetGivesTheIndexOfABuildInMemory)
         EXPECT_FALSE(bounded.RunError());
         EXPECT_EQ(asked, 1);
         EXPECT_GE(bounded.RunCount(), c.fewestRuns);
+        EXPECT_GE(bounded.Stats().runs, bounded.RunCount());
         EXPECT_FALSE(FilesIn(dir.Path()).empty());
         EXPECT_TRUE(bounded.Serialize() == expected);
         EXPECT_EQ(bounded.Stats().words, whole.Stats().words);

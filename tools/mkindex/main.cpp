@@ -340,7 +340,10 @@ int main(int argc, char** argv)
         if (s.skippedHeadwords)
             std::cerr << " (" << s.skippedHeadwords << " skipped)";
         std::cerr << ", " << s.words << " index words, " << s.postings << " postings; " << s.bytesWritten
-                  << " bytes written to " << *dir << "\n";
+                  << " bytes written to " << *dir;
+        if (s.runs)
+            std::cerr << " (merged from " << s.runs << " sorted runs past the memory budget)";
+        std::cerr << "\n";
     }
     return kExitOk;
 }
