@@ -81,6 +81,38 @@ void WriteGeneratedText(const std::string& path, std::uint64_t bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
+void WriteDistinctText(const std::string& path, std::uint64_t bytes)
+{
+    std::mt19937 rng(20261213);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    const auto word = [&](std::string& out, int shortest, int longest) {
+        for (int n = std::uniform_int_distribution<int>(shortest, longest)(rng); n > 0; --n)
+            out += static_cast<char>(letter(rng));
+    };
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::string out;
+    out.reserve((1 << 20) + 128);
+    for (std::uint64_t written = 0; written < bytes;) {
+        const std::size_t start = out.size();
+        out += '\x1b';
+        word(out, 3, 9);
+        out += "\x1b :";
+        while (out.size() - start < 58) {
+            out += ' ';
+            word(out, 2, 8);
+        }
+        out += "\r\n";
+        written += out.size() - start;
+        if (out.size() >= (1 << 20)) {
+            file.write(out.data(), static_cast<std::streamsize>(out.size()));
+            out.clear();
+        }
+    }
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
 std::string GeneratedIndexDir(int megabytes, const std::string& mkindex)
 {
     const fs::path root = fs::temp_directory_path() / ("tabrel-bench-dict-" + std::to_string(megabytes));

@@ -19,6 +19,12 @@ struct GeneratedWords {
 /// size gives the same bytes.
 void WriteGeneratedText(const std::string& path, std::uint64_t bytes);
 
+/// Writes a dictionary text of about `bytes` bytes to `path` whose words are
+/// mostly distinct: lines of about 60 bytes, a random headword of 3-9
+/// letters, then random gloss words of 2-8 letters; the same size gives the
+/// same bytes. The vocabulary grows with the text, as the postings' memory.
+void WriteDistinctText(const std::string& path, std::uint64_t bytes);
+
 /// An index directory (ending in '/') of a generated dictionary of about
 /// `megabytes` MB, made with `mkindex` under the temporary folder on first
 /// use and kept there for later runs.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <system_error>
@@ -67,9 +68,8 @@ char InitialOf(std::string_view word)
 
 CIndexBuilder::CIndexBuilder(IndexBuildOptions options) : m_options(std::move(options)) {}
 
-std::vector<Posting> CIndexBuilder::Ordered(const Entry& entry)
+std::vector<Posting> CIndexBuilder::Ordered(const std::vector<Gathered>& gathered)
 {
-    const std::vector<Gathered>& gathered = entry.second;
     std::vector<Posting> out;
     out.reserve(gathered.size());
     for (std::size_t start = 0; start < gathered.size();) {
@@ -94,7 +94,7 @@ std::vector<Posting> CIndexBuilder::Ordered(const Entry& entry)
 void CIndexBuilder::AppendTree(std::string& out, std::span<const Entry* const> items)
 {
     const std::size_t mid = items.size() / 2;
-    AppendNodeHead(out, items[mid]->first, Ordered(*items[mid]));
+    AppendNodeHead(out, items[mid]->first, Ordered(items[mid]->second));
     const auto before = items.first(mid);
     const auto after = items.subspan(mid + 1);
     AppendU8(out, before.empty() ? 0 : 1);
@@ -163,6 +163,8 @@ void CIndexBuilder::AddLine(std::string_view line, const Posting& where)
         }
     }
     AddBody(body, where);
+    if (m_budget != 0 && m_gathered > m_budget)
+        WriteRun();  // between lines, so a line's postings stay in one run
 }
 
 void CIndexBuilder::AddHeadword(std::string_view headword, const Posting& where)
@@ -299,6 +301,8 @@ void CIndexBuilder::Post(std::string_view word, const Posting& where, std::uint8
     if (it == m_postings.end()) {
         it = m_postings.emplace(std::string(word), std::vector<Gathered>{}).first;
         ++m_stats.words;
+        // The node, its bucket and, for a long word, the word's own block.
+        m_gathered += 104 + (word.size() > 15 ? word.size() + 17 : 0);
     } else {
         // Lines come in order, so a posting for this line would be the last.
         const Gathered& last = it->second.back();
@@ -308,8 +312,11 @@ void CIndexBuilder::Post(std::string_view word, const Posting& where, std::uint8
     // Lists grow by a quarter, not by doubling: the postings are most of a
     // build's memory, and doubling leaves a third of it unused on average.
     std::vector<Gathered>& list = it->second;
-    if (list.size() == list.capacity())
+    if (list.size() == list.capacity()) {
+        const std::size_t before = list.capacity();
         list.reserve(list.size() + list.size() / 4 + 2);
+        m_gathered += (list.capacity() - before) * sizeof(Gathered);
+    }
     list.push_back(Gathered{where.offset, where.lineNumber, where.fileId, type, rank});
     ++m_stats.postings;
 }
@@ -326,6 +333,8 @@ std::map<char, std::string> CIndexBuilder::Serialize() const
 
 bool CIndexBuilder::Serialize(const std::function<bool(char initial, std::string&& bytes)>& sink) const
 {
+    if (!m_runs.empty())
+        return SerializeRuns(sink);
     std::map<char, std::vector<const Entry*>> groups;
     for (const Entry& e : m_postings)
         groups[InitialOf(e.first)].push_back(&e);
@@ -371,12 +380,14 @@ Error AddDictionaryFile(CIndexBuilder& builder, const std::string& path, std::in
             return {ErrorCode::FileTooLarge, path};
         if (got == 0) {
             builder.AddLines(part, fileId, offset, lineNumber, progress);  // a last line without a line end
-            return {};
+            return builder.RunError();
         }
         const std::size_t lineEnd = part.rfind('\n');
         if (lineEnd == std::string::npos)
             continue;  // a line longer than a part: read on
         builder.AddLines(std::string_view(part).substr(0, lineEnd + 1), fileId, offset, lineNumber, progress);
+        if (builder.RunError())
+            return builder.RunError();
         part.erase(0, lineEnd + 1);
         offset += lineEnd + 1;
     }
@@ -576,7 +587,7 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<s
 }
 
 IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<DictionarySource>& sources,
-                                     const IndexBuildReport& report)
+                                     const IndexBuildReport& report, std::size_t memoryBudget)
 {
     if (sources.empty())
         return Fail(IndexBuildStatus::BadInput, {ErrorCode::NoDictionaries, {}});
@@ -590,11 +601,68 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
             return Fail(IndexBuildStatus::BadInput, std::move(error));
     }
 
+    // The directory's lock and the generation folder: made when the first
+    // run of postings must be written there, else once the dictionaries
+    // are read, so a build that needs no runs holds the lock only to write.
+    const fs::path outDir(dir);
+    const auto step = [&](const std::string& what) { return !report.publishStep || report.publishStep(what); };
+    const std::string generation = NewGenerationName();
+    const fs::path genDir = outDir / generation;
+    std::optional<CBuildLock> lock;
+    bool genMade = false;
+    IndexBuildResult early;  // why the generation folder could not be made
+    const auto makeGeneration = [&]() -> bool {
+        std::error_code ec;
+        fs::create_directories(outDir, ec);
+        if (ec || !fs::is_directory(outDir, ec)) {
+            early = Fail(IndexBuildStatus::WriteFailed, SystemError(ec, ErrorCode::FolderCreate, dir));
+            return false;
+        }
+        lock.emplace(outDir, report);
+        if (lock->Busy()) {
+            early = Fail(IndexBuildStatus::Busy, {ErrorCode::BuildBusy, dir});
+            return false;
+        }
+        if (!lock->Held()) {
+            early = Fail(IndexBuildStatus::WriteFailed, lock->GetError());
+            return false;
+        }
+        if (!step("generation")) {
+            early = Fail(IndexBuildStatus::WriteFailed, {ErrorCode::BuildStopped, "generation"});
+            return false;
+        }
+        if (!fs::create_directory(genDir, ec) || ec) {
+            early = Fail(IndexBuildStatus::WriteFailed, SystemError(ec, ErrorCode::FolderCreate, genDir.string()));
+            return false;
+        }
+        genMade = true;
+        return true;
+    };
+
     CIndexBuilder builder;
     builder.SetWarningSink([&](std::int16_t fileId, std::uint32_t line, std::string_view headword) {
         if (report.skippedHeadword)
             report.skippedHeadword(sources[static_cast<std::size_t>(fileId)].path, line, headword);
     });
+    builder.SetMemoryBudget(memoryBudget, [&](Error& error) -> std::string {
+        if (makeGeneration())
+            return genDir.string();
+        error = early.error;
+        return {};
+    });
+    // The runs go whatever happens; a build that fails while it reads the
+    // dictionaries takes its generation folder with it (later failures
+    // discard it themselves, and a stop leaves it as a kill would).
+    bool reading = true;
+    struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup{[&] {
+        builder.RemoveRuns();
+        std::error_code ignored;
+        if (genMade && reading)
+            fs::remove_all(genDir, ignored);
+    }};
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const std::string& path = sources[i].path;
         builder.SetOptions(sources[i].options);
@@ -606,22 +674,17 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
             if (report.progress)
                 report.progress(i, done, total);
         });
+        if (early.error)
+            return early;  // the runs had nowhere to go
+        if (builder.RunError())
+            return Fail(IndexBuildStatus::WriteFailed, builder.RunError());
         if (error)
             return Fail(IndexBuildStatus::BadInput, std::move(error));
         if (report.progress)
             report.progress(i, total, total);
     }
-
-    const fs::path outDir(dir);
+    reading = false;
     std::error_code ec;
-    fs::create_directories(outDir, ec);
-    if (ec || !fs::is_directory(outDir, ec))
-        return Fail(IndexBuildStatus::WriteFailed, SystemError(ec, ErrorCode::FolderCreate, dir));
-    const CBuildLock lock(outDir, report);
-    if (lock.Busy())
-        return Fail(IndexBuildStatus::Busy, {ErrorCode::BuildBusy, dir});
-    if (!lock.Held())
-        return Fail(IndexBuildStatus::WriteFailed, lock.GetError());
 
     // Publishing is one step: the index files go into a generation folder
     // of their own, and the rename that puts the new kplindex.ini in place,
@@ -630,13 +693,8 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
     // build removes what was left. Each file is synced on its own and each
     // folder once: the generation folder before the switch, the index
     // directory at the end.
-    const auto step = [&](const std::string& what) { return !report.publishStep || report.publishStep(what); };
-    const std::string generation = NewGenerationName();
-    const fs::path genDir = outDir / generation;
-    if (!step("generation"))
-        return Fail(IndexBuildStatus::WriteFailed, {ErrorCode::BuildStopped, "generation"});
-    if (!fs::create_directory(genDir, ec) || ec)
-        return Fail(IndexBuildStatus::WriteFailed, SystemError(ec, ErrorCode::FolderCreate, genDir.string()));
+    if (!genMade && !makeGeneration())
+        return early;
     const auto discardGeneration = [&] {
         std::error_code ignored;
         fs::remove_all(genDir, ignored);
@@ -669,8 +727,14 @@ IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<D
         outputs.push_back(name);
         return true;
     });
-    if (!written)
+    if (!written) {
+        if (result.status == IndexBuildStatus::Ok) {  // a run could not be read back
+            discardGeneration();
+            result = Fail(IndexBuildStatus::WriteFailed, builder.RunError());
+        }
         return result;
+    }
+    builder.RemoveRuns();
     SyncFolder(genDir.string());
     const std::string ini = IndexIniText(absolute) + "[" + kIndexSection + "]\n" + kGenerationKey + "=" + generation + "/\n";
     if (!step(kIndexIniName))

@@ -51,6 +51,7 @@ struct IndexBuildStats {
     std::uint64_t words = 0;             ///< tree nodes, over all index files
     std::uint64_t postings = 0;
     std::uint64_t bytesWritten = 0;
+    std::uint64_t runs = 0;  ///< sorted runs written to disk past the memory budget
 };
 
 /// Gathers postings in memory and turns them into index file contents.
@@ -98,6 +99,19 @@ public:
 
     const IndexBuildStats& Stats() const { return m_stats; }
 
+    /// Bounds the memory of the postings gathered: past about `bytes`, they
+    /// are written as one sorted run to a file in the folder `runFolder`
+    /// gives (asked at the first run; an empty answer, with the error set,
+    /// stops the runs), the memory is freed, and Serialize merges the runs
+    /// with what is left in memory, giving the same bytes as an unbounded
+    /// build. 0, the default: no bound.
+    void SetMemoryBudget(std::size_t bytes, std::function<std::string(Error&)> runFolder);
+    /// Why a run could not be written; none while every one could.
+    const Error& RunError() const { return m_runError; }
+    std::size_t RunCount() const { return m_runs.size(); }
+    /// Deletes the run files; Serialize leaves them.
+    void RemoveRuns();
+
 private:
     struct Hash {
         using is_transparent = void;
@@ -124,17 +138,32 @@ private:
     void Post(std::string_view word, const Posting& where, std::uint8_t type, Rank rank);
     /// The postings of `entry` as written: each file's run ordered by rank,
     /// in file order within a rank.
-    static std::vector<Posting> Ordered(const Entry& entry);
+    static std::vector<Posting> Ordered(const std::vector<Gathered>& gathered);
     static void AppendTree(std::string& out, std::span<const Entry* const> items);
     void AddHeadword(std::string_view headword, const Posting& where);
     void AddBody(std::string_view body, const Posting& where);
+    /// Writes the postings gathered as a run and frees them (IndexBuilderRuns.cpp).
+    void WriteRun();
+    /// Merges the runs and the postings in memory into index files.
+    bool SerializeRuns(const std::function<bool(char initial, std::string&& bytes)>& sink) const;
 
     IndexBuildOptions m_options;
     PostingMap m_postings;
-    IndexBuildStats m_stats;
+    mutable IndexBuildStats m_stats;  // words recounted by a merge
+    std::size_t m_budget = 0;    // bytes; 0: no bound
+    std::size_t m_gathered = 0;  // estimated bytes held by m_postings
+    std::function<std::string(Error&)> m_runFolder;
+    std::string m_runDir;
+    std::vector<std::string> m_runs;  // in the order of the lines they hold
+    std::size_t m_runSerial = 0;      // names each run file made
+    mutable Error m_runError;  // also a run that cannot be read back
     WarningSink m_warn;
     std::string m_buffer;  // zero-terminated copy for NextToken
 };
+
+/// How much memory the postings of a build may take before they go to runs
+/// on disk: with the rest of the build, its peak stays under about twice this.
+inline constexpr std::size_t kDefaultIndexBuildMemory = std::size_t{512} << 20;
 
 /// Bytes of a dictionary file read at a time by AddDictionaryFile.
 inline constexpr std::size_t kDictionaryPartBytes = 8u << 20;
@@ -204,8 +233,12 @@ inline constexpr std::chrono::seconds kLeftoverAge{60};
 /// before the switch leaves the old index answering as before. An error
 /// names the file and says why (errno's text: no space left, read-only file
 /// system, ...).
+/// Postings past `memoryBudget` bytes (0: no bound) go to sorted runs in the
+/// new generation folder, which is then made, with the lock taken, before
+/// the dictionaries are read; the runs are removed whatever the outcome.
 IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<DictionarySource>& sources,
-                                     const IndexBuildReport& report = {});
+                                     const IndexBuildReport& report = {},
+                                     std::size_t memoryBudget = kDefaultIndexBuildMemory);
 
 /// The same with one set of options for every file.
 IndexBuildResult BuildIndexDirectory(const std::string& dir, const std::vector<std::string>& files,

@@ -294,6 +294,46 @@ TEST(MkindexTool, FailureNamesTheFileAndTheCause)
     }
 }
 
+// --memory bounds what a build gathers: past 1 MiB the words go to runs on
+// disk, and the index is byte for byte that of the default build; no run
+// file stays. A budget that is no number of MiB is refused.
+TEST(MkindexTool, MemoryBudgetGivesTheSameIndex)
+{
+    TempDir dir;
+    std::string text;
+    unsigned seed = 1;
+    const auto word = [&] {
+        std::string w;
+        for (int n = 3 + static_cast<int>(seed % 6); n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            w += static_cast<char>('a' + (seed >> 16) % 26);
+        }
+        return w;
+    };
+    for (int i = 0; i < 20000; ++i)
+        text += "\x1b" + word() + "\x1b : " + word() + " " + word() + " " + word() + "\r\n";
+    const std::string dict = dir.Write("dict.txt", text);
+    ASSERT_EQ(RunProcess({TABREL_MKINDEX, "--quiet", dir.File("whole"), dict}).exitCode, 0);
+    const ProcessResult bounded = RunProcess({TABREL_MKINDEX, "--memory", "1", dir.File("bounded"), dict});
+    ASSERT_EQ(bounded.exitCode, 0) << bounded.err;
+    EXPECT_NE(bounded.err.find(" sorted runs past the memory budget)"), std::string::npos) << bounded.err;
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("bounded"))) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("run-"), std::string::npos) << entry.path();
+        if (name.starts_with("$$TMP$$.") && entry.path().parent_path() == dir.File("bounded")) {
+            EXPECT_TRUE(dir.Read("bounded/" + name) == dir.Read("whole/" + name)) << name;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 26);
+    for (const char* bad : {"0", "x", ""}) {
+        const ProcessResult r = RunProcess({TABREL_MKINDEX, std::string("--memory=") + bad, dir.File("other"), dict});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.err.find("--memory needs a number of MiB"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 
 TEST(LookupTool, ShowTextPrintsWhatTheReaderShows)

@@ -1,5 +1,6 @@
 // tabrel-lookup: the look-up of the reader, from a shell.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "document/TabrelDoc.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp932.h"
+#include "platform/Cp932Table.h"
 #include "platform/Profile.h"
 #include "platform/Speech.h"
 #include "platform/UiServices.h"
@@ -121,8 +123,9 @@ int ShowText(const std::string& path)
     const std::string title =
         text.title.empty() ? std::filesystem::path(path).filename().string() : text.title;
     std::string out = "# " + title + "\n";
+    CCp932ToUtf8Table table;
     for (const std::string& line : text.lines) {
-        out += Cp932ToUtf8(line);
+        table.Append(line, out);
         out += '\n';
     }
     std::cout << out;
@@ -140,19 +143,18 @@ int UsageError(const std::string& what)
     return kExitError;
 }
 
-// A result line for a reader: UTF-8, LF, highlight markers turned into
-// reverse video on a terminal or dropped elsewhere.
-std::string ForTerminal(std::string_view line, bool terminal)
+// A result line for a reader, appended to `out`: UTF-8, LF, highlight
+// markers turned into reverse video on a terminal or dropped elsewhere.
+void ForTerminal(std::string_view line, bool terminal, CCp932ToUtf8Table& table, std::string& out)
 {
     if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n")
         line.remove_suffix(2);
-    std::string out;
     bool highlighted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= line.size(); ++i) {
         if (i < line.size() && line[i] != '\x1b')
             continue;
-        out += Cp932ToUtf8(line.substr(start, i - start));
+        table.Append(line.substr(start, i - start), out);
         if (i < line.size()) {
             highlighted = !highlighted;
             if (terminal)
@@ -162,7 +164,13 @@ std::string ForTerminal(std::string_view line, bool terminal)
     }
     if (terminal && highlighted)
         out += "\x1b[27m";
-    return out + "\n";
+    out += '\n';
+}
+
+// ASCII stands as it is in code page 932: no converter is needed for it.
+bool IsAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -267,7 +275,9 @@ int main(int argc, char** argv)
         return UsageError("--voice goes with --ipa");
 
     std::size_t replaced = 0;
-    const std::string text = clickMode ? std::string() : Utf8ToCp932(texts[0], &replaced);
+    const std::string text = clickMode            ? std::string()
+                             : IsAscii(texts[0]) ? texts[0]
+                                                 : Utf8ToCp932(texts[0], &replaced);
     if (replaced != 0) {
         std::cerr << "tabrel-lookup: TEXT holds characters that code page 932 cannot represent\n";
         return kExitError;
@@ -340,13 +350,17 @@ int main(int argc, char** argv)
     if (plan.request->phrase && status.outcome == LookUpOutcome::WrongVersion)
         ui.MessageBox(kMsgIndexVersion);
 
+    // All the lines are written at once.
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    std::string out;
+    CCp932ToUtf8Table table;
     for (std::string_view line : results) {
         if (raw)
-            std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+            out += line;
         else
-            std::cout << ForTerminal(line, terminal);
+            ForTerminal(line, terminal, table, out);
     }
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     std::cout.flush();
     if (status.outcome == LookUpOutcome::Abandoned) {
         std::cerr << "tabrel-lookup: " << res::ErrorText(status.error) << '\n';

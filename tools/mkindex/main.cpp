@@ -135,6 +135,13 @@ const char kUsage[] =
     "                     put the lines whose gloss is exactly the word first,\n"
     "                     then lines marked common \"(P)\", and lines marked\n"
     "                     (vulg), (sl), (X), (arch), (rare) or (obsc) last.\n"
+    "  --memory MB        how much memory the words and line positions gathered\n"
+    "                     may take, in MiB (default 512); past it they are\n"
+    "                     written, sorted, to temporary files in the new index\n"
+    "                     folder and merged at the end, so a dictionary of any\n"
+    "                     vocabulary builds in about twice MB at most. The index\n"
+    "                     is the same whatever MB is; the files go when the\n"
+    "                     build ends.\n"
     "  --quiet            no progress and no summary; warnings and errors only.\n"
     "  --no-wait          when another build of DIR is running, exit with a\n"
     "                     message (status 3) instead of waiting for it to end.\n"
@@ -201,6 +208,7 @@ int main(int argc, char** argv)
     std::string layoutOptionAfterFile;  // a layout option not yet followed by a FILE
     bool quiet = false;
     bool noWait = false;
+    std::size_t memoryBudget = kDefaultIndexBuildMemory;
     std::optional<std::string> dir;
     std::vector<DictionarySource> sources;
     bool optionsEnded = false;
@@ -225,7 +233,8 @@ int main(int argc, char** argv)
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        const bool takesValue = name == "--separator" || name == "--body-type" || name == "--stop-words";
+        const bool takesValue =
+            name == "--separator" || name == "--body-type" || name == "--stop-words" || name == "--memory";
         if (takesValue && !hasValue) {
             if (i + 1 >= argc)
                 return UsageError(std::string(name) + " needs a value");
@@ -233,7 +242,7 @@ int main(int argc, char** argv)
         } else if (!takesValue && hasValue) {
             return UsageError(std::string(name) + " takes no value");
         }
-        if (takesValue && !sources.empty())
+        if (takesValue && !sources.empty() && name != "--memory")
             layoutOptionAfterFile = name;
 
         if (name == "--") {
@@ -248,6 +257,12 @@ int main(int argc, char** argv)
             quiet = true;
         } else if (name == "--no-wait") {
             noWait = true;
+        } else if (name == "--memory") {
+            std::size_t mb = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mb);
+            if (ec != std::errc() || end != value.data() + value.size() || mb == 0 || mb > (std::size_t{1} << 30))
+                return UsageError("--memory needs a number of MiB from 1, not '" + std::string(value) + "'");
+            memoryBudget = mb << 20;
         } else if (name == "--separator") {
             options.separator = value;
         } else if (name == "--body-type") {
@@ -307,7 +322,7 @@ int main(int argc, char** argv)
             std::cerr << "tabrel-mkindex: " << *dir << ": waiting for another build of it to end\n";
         return true;
     };
-    const IndexBuildResult result = BuildIndexDirectory(*dir, sources, report);
+    const IndexBuildResult result = BuildIndexDirectory(*dir, sources, report, memoryBudget);
     if (result.status == IndexBuildStatus::Busy) {
         std::cerr << "tabrel-mkindex: " << Describe(result.error) << "; nothing was written (run again without --no-wait to wait)\n";
         return kExitBusy;
@@ -325,7 +340,10 @@ int main(int argc, char** argv)
         if (s.skippedHeadwords)
             std::cerr << " (" << s.skippedHeadwords << " skipped)";
         std::cerr << ", " << s.words << " index words, " << s.postings << " postings; " << s.bytesWritten
-                  << " bytes written to " << *dir << "\n";
+                  << " bytes written to " << *dir;
+        if (s.runs)
+            std::cerr << " (merged from " << s.runs << " sorted runs past the memory budget)";
+        std::cerr << "\n";
     }
     return kExitOk;
 }
