@@ -20,6 +20,7 @@
 #include "settings/ColorSetting.h"
 #include "settings/FontSetting.h"
 #include "view/CommandTarget.h"
+#include "view/LongLineRuns.h"
 
 class QFontMetrics;
 class QPaintDevice;
@@ -161,6 +162,7 @@ private:
     COLORREF m_crHlBk = 0;   // background of highlighted stretches ("HlTxtColor")
     COLORREF m_crHlTxt = 0;  // characters of highlighted stretches ("HlBkColor")
     std::uint64_t m_nColorGeneration = 0;  // profile generation the colours come from; 0: take them again
+    mutable CLongLineRuns m_longRuns;  // long lines measured in runs, kept between paints
 };
 
 }  // namespace tabrel
