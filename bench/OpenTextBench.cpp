@@ -137,6 +137,7 @@ int LongLine(std::size_t megabytes)
     const fs::path folder = fs::temp_directory_path() / "tabrel-open-bench-long";
     fs::create_directories(folder);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);  // no notebook: no marked words from earlier reading
     WriteProfileInt("UnSupported", "32bitGDI", 1);
     const fs::path text = folder / "long-line.txt";
     {

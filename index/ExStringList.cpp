@@ -9,6 +9,9 @@
 #if defined(__GLIBC__) || defined(_WIN32)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace tabrel {
 namespace {
@@ -29,8 +32,43 @@ void MinimiseHeap()
 namespace {
 // Blocks grow from small (a few result lines) to large (a whole book).
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
-constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
+constexpr std::size_t kLargestBlockBytes = 8 * 1024 * 1024;
+// From this size a block is mapped on its own: a whole text fills one
+// after another, and a page fault a 4 KiB page would cost more than
+// copying the text in.
+constexpr std::size_t kMappedBlockBytes = 2 * 1024 * 1024;
+
+// `size` bytes for a block, mapped when large; nullptr when that fails.
+char* AllocateMapped(std::size_t size)
+{
+#if defined(__linux__)
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+#if defined(MADV_HUGEPAGE)
+    ::madvise(at, size, MADV_HUGEPAGE);
+#endif
+#if defined(MADV_POPULATE_WRITE)
+    ::madvise(at, size, MADV_POPULATE_WRITE);  // one call instead of a fault a page; fails harmlessly where unknown
+#endif
+    return static_cast<char*>(at);
+#else
+    (void)size;
+    return nullptr;
+#endif
+}
 }  // namespace
+
+void CExStringList::BlockFree::operator()(char* bytes) const
+{
+#if defined(__linux__)
+    if (mapped > 0) {
+        ::munmap(bytes, mapped);
+        return;
+    }
+#endif
+    delete[] bytes;
+}
 
 void CExStringList::Clear()
 {
@@ -107,8 +145,15 @@ char* CExStringList::Reserve(std::size_t bytes)
             m_blocks.emplace_back();
         Block& block = m_blocks[m_inUse];
         if (block.size < bytes) {
-            block.size = std::max(next, bytes);
-            block.bytes = std::make_unique_for_overwrite<char[]>(block.size);
+            const std::size_t size = std::max(next, bytes);
+            block.bytes.reset();
+            block.size = 0;
+            char* mapped = size >= kMappedBlockBytes ? AllocateMapped(size) : nullptr;
+            if (mapped)
+                block.bytes = std::unique_ptr<char[], BlockFree>(mapped, BlockFree{size});
+            else
+                block.bytes = std::unique_ptr<char[], BlockFree>(new char[size], BlockFree{});
+            block.size = size;
         }
         ++m_inUse;
         m_blockUsed = 0;

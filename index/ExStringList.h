@@ -121,8 +121,16 @@ private:
         std::unique_ptr<std::uint32_t[]> ends;
         std::vector<Run> runs;  // the runs after the first
     };
+    // A small block comes from the heap; a large one is mapped on its own,
+    // in huge pages where the system has them, and faulted in at once.
+    struct BlockFree {
+        BlockFree() noexcept : mapped(0) {}
+        explicit BlockFree(std::size_t bytes) noexcept : mapped(bytes) {}
+        std::size_t mapped;  // bytes mapped; 0: from the heap
+        void operator()(char* bytes) const;
+    };
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], BlockFree> bytes;
         std::size_t size = 0;
     };
     std::vector<Group> m_groups;

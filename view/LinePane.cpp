@@ -225,6 +225,17 @@ int CLinePane::PrefixWidth(std::string_view line, std::size_t n) const
     return width + fm.horizontalAdvance(FromCp932(prefix.substr(start)));
 }
 
+std::pair<std::size_t, std::size_t> CLinePane::DrawnBytes(std::string_view line) const
+{
+    if (!CLongLineRuns::IsLong(line))
+        return {0, line.size()};
+    const int left = horizontalScrollBar()->value();
+    const std::vector<CLongLineRuns::Run> runs = m_longRuns.RunsBetween(line, m_font, left, left + viewport()->width());
+    if (runs.empty())
+        return {line.size(), line.size()};
+    return {runs.front().begin, runs.back().end};
+}
+
 CCommandTable CLinePane::DeclareCommands()
 {
     CCommandTable t;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -128,6 +129,10 @@ protected:
                    int y) const;
     /// Width of the first `n` bytes of `line` as the painting draws them.
     int PrefixWidth(std::string_view line, std::size_t n) const;
+    /// The bytes of `line` that the painting draws at the present scroll
+    /// position: all of a short line; of a long one, the runs that reach
+    /// the window.
+    std::pair<std::size_t, std::size_t> DrawnBytes(std::string_view line) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
