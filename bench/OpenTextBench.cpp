@@ -1,17 +1,26 @@
 // Opening a large text into a document, and painting a screenful at its
 // start and at its end. Run: QT_QPA_PLATFORM=offscreen build/bin/tabrel_open_bench [MB]
+// Two modes print one line of key=value pairs for scripts:
+//   --file PATH     opens that file: open_ms=... rss_mb=... file_mb=...
+//   --long-line MB  a text with one line of MB megabytes, paged and scrolled
+//                   across by key presses, each painted:
+//                   pagedown_ms=... right_ms=... (medians per key)
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -94,11 +103,98 @@ double PaintMs(CTabrelView& pane, int scrollY, int rounds)
     return Seconds(start) * 1000.0 / rounds;
 }
 
+// Opens the file at `path` and says how long that took and how much the
+// peak memory grew.
+int OpenOneFile(const std::string& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) {
+        std::fprintf(stderr, "tabrel_open_bench: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    ChooseOneFile ui(path);
+    auto doc = std::make_shared<CTabrelDoc>(ui);
+    const double rssBefore = PeakRssMB();
+    const auto start = Clock::now();
+    doc->OpenTextFile();
+    const double ms = Seconds(start) * 1000.0;
+    std::printf("open_ms=%.1f rss_mb=%.1f file_mb=%.1f lines=%zu\n", ms, PeakRssMB() - rssBefore,
+                static_cast<double>(size) / (1024.0 * 1024.0), doc->GetTextList().GetCount());
+    return 0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// A text with one line of `megabytes` MB among ordinary lines; the time of a
+// Page Down key and of a Right key on that line, each with its paint.
+int LongLine(std::size_t megabytes)
+{
+    const fs::path folder = fs::temp_directory_path() / "tabrel-open-bench-long";
+    fs::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);  // no notebook: no marked words from earlier reading
+    WriteProfileInt("UnSupported", "32bitGDI", 1);
+    const fs::path text = folder / "long-line.txt";
+    {
+        std::ofstream out(text, std::ios::binary);
+        for (int i = 0; i < 20; ++i)
+            out << "An ordinary line before the long one, number " << i << ".\n";
+        static const char* const words[] = {"the ", "reader ", "looked ", "up ", "every ", "word ", "of ", "it. "};
+        std::string line;
+        std::mt19937 random(11);
+        while (line.size() < megabytes * 1024 * 1024)
+            line += words[random() % 8];
+        out << line << '\n';
+        for (int i = 0; i < 20; ++i)
+            out << "An ordinary line after the long one, number " << i << ".\n";
+    }
+    ChooseOneFile ui(text.string());
+    auto doc = std::make_shared<CTabrelDoc>(ui);
+    doc->OpenTextFile();
+
+    LoneHost host;
+    CTabrelView pane(*doc, host);
+    pane.resize(800, 600);
+    pane.OnInitialUpdate();
+    pane.show();
+    doc->UpdateAllViews();
+    pane.setFocus();
+    QApplication::processEvents();
+    const auto press = [&](Qt::Key key) {
+        const auto start = Clock::now();
+        QTest::keyClick(&pane, key);
+        pane.viewport()->repaint();  // the paint the key asked for, now
+        return Seconds(start) * 1000.0;
+    };
+    // Down into the long line, then page through it and across it.
+    pane.verticalScrollBar()->setValue(20 * pane.LineHeight());
+    pane.viewport()->repaint();
+    std::vector<double> pageDown;
+    for (int i = 0; i < 60; ++i)
+        pageDown.push_back(press(Qt::Key_PageDown));
+    std::vector<double> right;
+    for (int i = 0; i < 60; ++i)
+        right.push_back(press(Qt::Key_Right));
+    std::printf("pagedown_ms=%.2f right_ms=%.2f lines=%zu\n", Median(pageDown), Median(right),
+                doc->GetTextList().GetCount());
+    fs::remove_all(folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--file") == 0)
+        return OpenOneFile(argv[2]);
+    if (argc > 2 && std::strcmp(argv[1], "--long-line") == 0)
+        return LongLine(std::strtoul(argv[2], nullptr, 10));
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
     const fs::path folder = fs::temp_directory_path() / "tabrel-open-bench";
     fs::create_directories(folder);

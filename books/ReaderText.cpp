@@ -8,6 +8,7 @@
 #include "books/EncodingDetector.h"
 #include "books/EpubBook.h"
 #include "books/HtmlText.h"
+#include "books/TextLineReader.h"
 #include "books/Windows1252Text.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
@@ -47,35 +48,18 @@ void AddLine(std::vector<std::string>& lines, std::string_view line, bool atSpac
 
 void ReadText(const std::string& path, TextEncoding encoding, ReaderText& out)
 {
-    CTextFile file;
-    if (!file.Open(path))
+    CTextLineReader reader;
+    if (!reader.Open(path))
         return;
     out.opened = true;
+    CExStringList lines;
+    const TextReadOutcome read = reader.ReadLines(encoding, lines);
+    out.encoding = read.encoding;
+    out.error = read.error;
     try {
-        out.encoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(path) : encoding;
-        // A character cut at a chunk's end waits for the next chunk, which is
-        // shorter by as much; the last chunk, short and without a line feed,
-        // ends the text, so a character cut there is invalid.
-        CUtf8ToCp932 fromUtf8;
-        std::string chunk;
-        for (;;) {
-            const std::size_t asked = kLineBytes - fromUtf8.Pending();
-            if (!file.ReadString(chunk, asked))
-                break;
-            if (out.encoding != TextEncoding::Cp932) {
-                chunk = out.encoding == TextEncoding::Utf8
-                            ? fromUtf8.Convert(chunk, chunk.back() != '\n' && chunk.size() < asked)
-                            : Windows1252ToCp932(chunk);
-                if (chunk.empty())
-                    continue;  // only a byte-order mark or invisible characters
-            }
-            if (chunk.back() == '\n')
-                chunk.pop_back();
-            chunk.resize(std::strlen(chunk.c_str()));
-            AddLine(out.lines, chunk, false);
-        }
-    } catch (const CFileReadError& e) {
-        out.error = e.GetError();
+        out.lines.reserve(lines.GetCount());
+        for (const std::string_view line : lines)
+            out.lines.emplace_back(line);
     } catch (const std::bad_alloc&) {
         out.error = {ErrorCode::TextTooLarge, path};
     }

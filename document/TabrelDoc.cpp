@@ -12,6 +12,7 @@
 #include "document/PostingLookAhead.h"
 #include "books/EncodingDetector.h"
 #include "books/ReaderText.h"
+#include "books/TextLineReader.h"
 #include "books/Windows1252Text.h"
 #include "text/CharClass.h"
 #include "index/IndexFiles.h"
@@ -33,28 +34,6 @@ namespace tabrel {
 
 const std::string_view kOpenTextFilter = res::LoadString(res::IDS_OPEN_TEXT_FILTER);
 const std::string_view kMsgIndexVersion = res::LoadString(res::IDS_INDEX_VERSION);
-
-namespace {
-constexpr std::size_t kTextChunkBytes = 2047;   // one read of a text file
-
-// Appends `line` to `list` in lines of at most one chunk, cut between
-// characters: a converted chunk can outgrow the limit.
-void AddTextLines(CExStringList& list, std::string_view line)
-{
-    while (line.size() > kTextChunkBytes) {
-        std::size_t cut = 0;
-        for (;;) {
-            const std::size_t next = cut + (IsLeadByte(static_cast<unsigned char>(line[cut])) ? 2 : 1);
-            if (next > kTextChunkBytes)
-                break;
-            cut = next;
-        }
-        list.AddTail(line.substr(0, cut));
-        line.remove_prefix(cut);
-    }
-    list.AddTail(line);
-}
-}  // namespace
 
 CTabrelDoc::CTabrelDoc(IUiServices& ui) : m_ui(ui)
 {
@@ -183,48 +162,18 @@ TextLoadOutcome CTabrelDoc::LoadTextFile(const std::string& path, TextEncoding e
 {
     if (BookKindOf(path) != BookKind::Text)
         return LoadBookFile(path);
-    CTextFile file;
-    if (!file.Open(path))
+    CTextLineReader reader;
+    if (!reader.Open(path))
         return TextLoadOutcome::CannotOpen;
 
     m_TextList.Clear();
     m_strTextPath = path;
     m_strBookTitle.clear();
     ++m_nTextSerial;
-    Error error;
-    std::size_t replaced = 0;  // "?" written for what UTF-8 could not give
-    try {
-        m_textEncoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(path) : encoding;
-        // A UTF-8 text is read as code page 932 bytes, a chunk at a time; a
-        // character cut at the chunk's end waits for the next chunk, which is
-        // shorter by as much, so no line grows past the limit. The last
-        // chunk is short and has no line feed: a character cut there is
-        // invalid. A Windows-1252 byte may become two ("…" is 81 63): a chunk
-        // that outgrows the limit goes on in the next line.
-        CUtf8ToCp932 fromUtf8;
-        std::string chunk;
-        for (;;) {
-            const std::size_t asked = kTextChunkBytes - fromUtf8.Pending();
-            if (!file.ReadString(chunk, asked))
-                break;
-            if (m_textEncoding != TextEncoding::Cp932) {
-                chunk = m_textEncoding == TextEncoding::Utf8
-                            ? fromUtf8.Convert(chunk, chunk.back() != '\n' && chunk.size() < asked)
-                            : Windows1252ToCp932(chunk);
-                if (chunk.empty())
-                    continue;  // only a byte-order mark or invisible characters
-            }
-            if (chunk.back() == '\n')
-                chunk.pop_back();
-            chunk.resize(std::strlen(chunk.c_str()));  // the stored line ends at a zero byte
-            AddTextLines(m_TextList, chunk);
-        }
-        replaced = fromUtf8.Replaced();
-    } catch (const CFileReadError& e) {
-        error = e.GetError();
-    } catch (const std::bad_alloc&) {
-        error = {ErrorCode::TextTooLarge, path};  // more text than memory: keep what fitted
-    }
+    const TextReadOutcome read = reader.ReadLines(encoding, m_TextList);
+    m_textEncoding = read.encoding;
+    const Error& error = read.error;
+    const std::size_t replaced = read.replaced;  // "?" written for what UTF-8 could not give
     m_TextList.ComputeMaxLength();
     // Said for this text, and cleared for a text read as it is.
     if (m_textEncoding == TextEncoding::Utf8 && replaced > 0)

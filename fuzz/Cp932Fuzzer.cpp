@@ -7,9 +7,10 @@
 // are not the second byte of a double-byte character; ExtractWord gives a
 // piece of the line without separators or full-width punctuation. The input
 // as a text file: the UTF-8 check agrees with an independent one, a UTF-8
-// text converts to the same code page 932 bytes whole or in two pieces, the
-// encoding detector sees the same whole or in two pieces, and the input read
-// as Windows-1252 converts to code page 932 at most twice as long.
+// text converts to the same code page 932 bytes whole or in two pieces cut
+// anywhere, the encoding detector sees the same whole or in two pieces, and
+// the input read as Windows-1252 converts to code page 932 at most twice as
+// long.
 
 #include <algorithm>
 #include <cstring>
@@ -95,14 +96,12 @@ void CheckConversion(std::string_view bytes)
     const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
     Check(check.IsUtf8Text() == (IsWellFormedUtf8(bytes) && multiByte), "the UTF-8 check disagrees");
     if (check.IsUtf8Text()) {
-        // Split where the reader splits a text: after a line end. (A line too
-        // long for one read is cut inside, where a combining mark can part
-        // from its letter and is then not composed with it.)
-        const std::size_t lineEnd = bytes.find('\n');
-        const std::size_t split = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
+        // Split anywhere, as a line too long for one read is: inside a
+        // character, or between a letter and its combining marks.
+        const std::size_t split = bytes.size() / 3;
         CUtf8ToCp932 pieces;
         std::string text = pieces.Convert(bytes.substr(0, split));
-        text += pieces.Convert(bytes.substr(split));
+        text += pieces.Convert(bytes.substr(split), true);
         Check(pieces.Pending() == 0, "a whole UTF-8 text left bytes pending");
         const std::string_view body = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
         CheckBytes(Utf8TextToCp932(body), text, "a UTF-8 text converts differently in pieces");

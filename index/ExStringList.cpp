@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 #if defined(__GLIBC__) || defined(_WIN32)
 #include <malloc.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace tabrel {
@@ -28,8 +32,43 @@ void MinimiseHeap()
 namespace {
 // Blocks grow from small (a few result lines) to large (a whole book).
 constexpr std::size_t kFirstBlockBytes = 4 * 1024;
-constexpr std::size_t kLargestBlockBytes = 1024 * 1024;
+constexpr std::size_t kLargestBlockBytes = 8 * 1024 * 1024;
+// From this size a block is mapped on its own: a whole text fills one
+// after another, and a page fault a 4 KiB page would cost more than
+// copying the text in.
+constexpr std::size_t kMappedBlockBytes = 2 * 1024 * 1024;
+
+// `size` bytes for a block, mapped when large; nullptr when that fails.
+char* AllocateMapped(std::size_t size)
+{
+#if defined(__linux__)
+    void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        return nullptr;
+#if defined(MADV_HUGEPAGE)
+    ::madvise(at, size, MADV_HUGEPAGE);
+#endif
+#if defined(MADV_POPULATE_WRITE)
+    ::madvise(at, size, MADV_POPULATE_WRITE);  // one call instead of a fault a page; fails harmlessly where unknown
+#endif
+    return static_cast<char*>(at);
+#else
+    (void)size;
+    return nullptr;
+#endif
+}
 }  // namespace
+
+void CExStringList::BlockFree::operator()(char* bytes) const
+{
+#if defined(__linux__)
+    if (mapped > 0) {
+        ::munmap(bytes, mapped);
+        return;
+    }
+#endif
+    delete[] bytes;
+}
 
 void CExStringList::Clear()
 {
@@ -42,41 +81,57 @@ void CExStringList::Clear()
     for (std::size_t i = keep; i < m_blocks.size(); ++i)
         freed += m_blocks[i].size;
     m_blocks.resize(keep);
-    if (m_lines.capacity() * sizeof(std::string_view) > kKeptBytes) {
-        freed += m_lines.capacity() * sizeof(std::string_view);
-        std::vector<std::string_view>().swap(m_lines);  // clear() would keep the buffer
+    // The index of the first groups is kept too, up to as many bytes.
+    constexpr std::size_t kGroupBytes = kGroupLines * sizeof(std::uint32_t);
+    for (Group& group : m_groups) {
+        if ((m_spareEnds.size() + 1) * kGroupBytes <= kKeptBytes)
+            m_spareEnds.push_back(std::move(group.ends));
+        else
+            freed += kGroupBytes;
     }
-    m_lines.clear();
+    if (m_groups.capacity() * sizeof(Group) > kKeptBytes) {
+        freed += m_groups.capacity() * sizeof(Group);
+        std::vector<Group>().swap(m_groups);  // clear() would keep the buffer
+    }
+    m_groups.clear();
+    m_count = 0;
     m_inUse = m_blockUsed = 0;
     m_nMaxLength = -1;
     if (freed >= kTrimBytes)
         MinimiseHeap();
 }
 
-namespace {
-// The longest line's length, starting from `known` and never below it.
-std::int32_t LongestFrom(const std::vector<std::string_view>& lines, std::int32_t known)
-{
-    constexpr std::size_t kLimit = std::numeric_limits<std::int32_t>::max();
-    for (std::string_view line : lines) {
-        const auto length = static_cast<std::int32_t>(std::min(line.size(), kLimit));
-        if (length > known)
-            known = length;
-    }
-    return known;
-}
-}  // namespace
-
 std::int32_t CExStringList::GetMaxLength() const
 {
     if (m_nMaxLength == -1)
-        m_nMaxLength = LongestFrom(m_lines, -1);
+        m_nMaxLength = const_cast<CExStringList*>(this)->ComputeMaxLength();
     return m_nMaxLength;
 }
 
 std::int32_t CExStringList::ComputeMaxLength()
 {
-    m_nMaxLength = LongestFrom(m_lines, m_nMaxLength);
+    // Group by group: a line's length is its end less the one before, or
+    // its end where it starts a run.
+    constexpr std::size_t kLimit = std::numeric_limits<std::int32_t>::max();
+    std::size_t longest = 0;
+    bool any = false;
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const Group& group = m_groups[g];
+        const std::size_t lines = std::min(kGroupLines, m_count - g * kGroupLines);
+        std::size_t run = 0;  // the next run after the one in force
+        std::uint32_t begin = 0;
+        for (std::size_t k = 0; k < lines; ++k) {
+            if (run < group.runs.size() && group.runs[run].first == k) {
+                begin = 0;
+                ++run;
+            }
+            longest = std::max<std::size_t>(longest, group.ends[k] - begin);
+            begin = group.ends[k];
+            any = true;
+        }
+    }
+    if (any)
+        m_nMaxLength = std::max(m_nMaxLength, static_cast<std::int32_t>(std::min(longest, kLimit)));
     return m_nMaxLength;
 }
 
@@ -90,8 +145,15 @@ char* CExStringList::Reserve(std::size_t bytes)
             m_blocks.emplace_back();
         Block& block = m_blocks[m_inUse];
         if (block.size < bytes) {
-            block.size = std::max(next, bytes);
-            block.bytes = std::make_unique_for_overwrite<char[]>(block.size);
+            const std::size_t size = std::max(next, bytes);
+            block.bytes.reset();
+            block.size = 0;
+            char* mapped = size >= kMappedBlockBytes ? AllocateMapped(size) : nullptr;
+            if (mapped)
+                block.bytes = std::unique_ptr<char[], BlockFree>(mapped, BlockFree{size});
+            else
+                block.bytes = std::unique_ptr<char[], BlockFree>(new char[size], BlockFree{});
+            block.size = size;
         }
         ++m_inUse;
         m_blockUsed = 0;
@@ -103,13 +165,45 @@ char* CExStringList::Reserve(std::size_t bytes)
 
 void CExStringList::AddTail(std::string_view line)
 {
-    if (line.empty()) {
-        m_lines.emplace_back();
+    constexpr std::size_t kRunLimit = std::numeric_limits<std::uint32_t>::max();
+    if (line.size() > kRunLimit)
+        throw std::bad_alloc();  // one line of 4 GiB: more than any pane can take
+    // The bytes first, so a failed allocation leaves the list as it was.
+    char* at = nullptr;
+    if (!line.empty()) {
+        at = Reserve(line.size());
+        std::memcpy(at, line.data(), line.size());
+    } else if (m_inUse > 0) {
+        at = m_blocks[m_inUse - 1].bytes.get() + m_blockUsed;
+    }
+    const std::uint32_t k = static_cast<std::uint32_t>(m_count % kGroupLines);
+    if (k == 0) {
+        // A new group, with a kept index array when there is one.
+        std::unique_ptr<std::uint32_t[]> ends =
+            m_spareEnds.empty() ? std::make_unique_for_overwrite<std::uint32_t[]>(kGroupLines) : nullptr;
+        m_groups.emplace_back();
+        if (!ends) {
+            ends = std::move(m_spareEnds.back());
+            m_spareEnds.pop_back();
+        }
+        m_groups.back().ends = std::move(ends);
+        m_groups.back().base = at;
+        m_groups.back().ends[0] = static_cast<std::uint32_t>(line.size());
+        ++m_count;
         return;
     }
-    char* at = Reserve(line.size());
-    std::memcpy(at, line.data(), line.size());
-    m_lines.emplace_back(at, line.size());
+    Group& group = m_groups.back();
+    // Where the run in force begins and where its last line ends.
+    const char* base = group.runs.empty() ? group.base : group.runs.back().base;
+    const std::uint32_t first = group.runs.empty() ? 0 : group.runs.back().first;
+    const std::uint32_t runEnd = k == first ? 0 : group.ends[k - 1];
+    if (line.empty() || (at == base + runEnd && runEnd + line.size() <= kRunLimit)) {
+        group.ends[k] = static_cast<std::uint32_t>(runEnd + line.size());  // on in the same run
+    } else {
+        group.runs.push_back({k, at});  // a new block: a new run
+        group.ends[k] = static_cast<std::uint32_t>(line.size());
+    }
+    ++m_count;
 }
 
 }  // namespace tabrel

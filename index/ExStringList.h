@@ -2,7 +2,9 @@
 // Ordered list of code page 932 byte strings that caches the length of its
 // longest string, for the panes' horizontal scroll extent.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -10,12 +12,41 @@
 namespace tabrel {
 
 /// The text lines and the result lines of a document. The bytes of the
-/// lines are packed into large blocks and each line is a view into them, so
-/// a text of many short lines costs little more than its size, and a pane
-/// reaches line k directly when it paints.
+/// lines are packed into large blocks that never move, and each line is
+/// four bytes of index: where it ends, counted from the start of its group
+/// of lines. A text of many short lines costs little more than its size,
+/// and a pane reaches line k directly when it paints.
 class CExStringList {
 public:
-    using const_iterator = std::vector<std::string_view>::const_iterator;
+    /// Walks the lines in order; each is read as a view, as GetAt gives it.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        const_iterator() = default;
+        const_iterator(const CExStringList* list, std::size_t index) : m_list(list), m_index(index) {}
+        std::string_view operator*() const { return m_list->GetAt(m_index); }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const CExStringList* m_list = nullptr;
+        std::size_t m_index = 0;
+    };
 
     CExStringList() = default;
     CExStringList(CExStringList&&) noexcept = default;
@@ -46,25 +77,65 @@ public:
     /// Appends a copy of `line`. Does not touch the cached maximum.
     void AddTail(std::string_view line);
 
-    std::size_t GetCount() const { return m_lines.size(); }
-    bool IsEmpty() const { return m_lines.empty(); }
+    std::size_t GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
 
     /// Line `index` (0-based); `index` must be below GetCount(). The view
     /// stays valid until Clear or destruction.
-    std::string_view GetAt(std::size_t index) const { return m_lines[index]; }
+    std::string_view GetAt(std::size_t index) const
+    {
+        const Group& group = m_groups[index / kGroupLines];
+        const std::uint32_t k = static_cast<std::uint32_t>(index % kGroupLines);
+        const char* base = group.base;
+        std::uint32_t first = 0;  // the first line of the run of lines that `base` starts
+        if (!group.runs.empty()) [[unlikely]] {
+            for (const Run& run : group.runs) {
+                if (run.first > k)
+                    break;
+                first = run.first;
+                base = run.base;
+            }
+        }
+        const std::uint32_t begin = k == first ? 0 : group.ends[k - 1];
+        return {base + begin, group.ends[k] - begin};
+    }
 
-    const_iterator begin() const { return m_lines.begin(); }
-    const_iterator end() const { return m_lines.end(); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_count}; }
 
 private:
     // Room for `bytes` more bytes in the current block.
     char* Reserve(std::size_t bytes);
 
+    static constexpr std::size_t kGroupLines = 1024;
+    // Lines that follow each other in one block: where the first begins.
+    struct Run {
+        std::uint32_t first = 0;  // index in the group
+        const char* base = nullptr;
+    };
+    // kGroupLines lines: each line's end, counted from the start of its run.
+    // A group usually lies in one run; a new block or a run longer than 4 GiB
+    // starts another.
+    struct Group {
+        const char* base = nullptr;  // the first run's
+        std::unique_ptr<std::uint32_t[]> ends;
+        std::vector<Run> runs;  // the runs after the first
+    };
+    // A small block comes from the heap; a large one is mapped on its own,
+    // in huge pages where the system has them, and faulted in at once.
+    struct BlockFree {
+        BlockFree() noexcept : mapped(0) {}
+        explicit BlockFree(std::size_t bytes) noexcept : mapped(bytes) {}
+        std::size_t mapped;  // bytes mapped; 0: from the heap
+        void operator()(char* bytes) const;
+    };
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[], BlockFree> bytes;
         std::size_t size = 0;
     };
-    std::vector<std::string_view> m_lines;
+    std::vector<Group> m_groups;
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_spareEnds;  // kept from before the last Clear
+    std::size_t m_count = 0;
     std::vector<Block> m_blocks;  // in use, then kept from before the last Clear
     std::size_t m_inUse = 0;      // blocks holding lines: the first m_inUse
     std::size_t m_blockUsed = 0;  // bytes used in the last of them

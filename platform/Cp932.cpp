@@ -1,6 +1,8 @@
 #include "platform/Cp932.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -78,6 +80,69 @@ char32_t DecodeUtf8(std::string_view s, std::size_t n)
     return c;
 }
 
+// The code page 932 bytes iconv gives for each character of the Basic
+// Multilingual Plane, asked once character by character: below 0x100 one
+// byte, else two (lead byte high); 0 where iconv gives none.
+const std::vector<std::uint16_t>& Cp932OfBmp()
+{
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> t(0x10000, 0);
+        const iconv_t cd = ::iconv_open("CP932", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return t;
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            char in[3];
+            std::size_t inSize = 2;
+            if (c < 0x800) {
+                in[0] = static_cast<char>(0xC0 | (c >> 6));
+                in[1] = static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                in[0] = static_cast<char>(0xE0 | (c >> 12));
+                in[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                in[2] = static_cast<char>(0x80 | (c & 0x3F));
+                inSize = 3;
+            }
+            char out[8];
+            char* src = in;
+            char* dst = out;
+            std::size_t room = sizeof out;
+            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (::iconv(cd, &src, &inSize, &dst, &room) == static_cast<std::size_t>(-1) || inSize != 0)
+                continue;
+            const std::size_t n = static_cast<std::size_t>(dst - out);
+            const auto byte = [&](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(out[i])); };
+            if (n == 1 && byte(0) != 0)
+                t[c] = byte(0);
+            else if (n == 2 && byte(0) >= 0x81)
+                t[c] = static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
+        }
+        ::iconv_close(cd);
+        return t;
+    }();
+    return table;
+}
+
+// A well-formed UTF-8 character of two or three bytes at the start of `s`
+// (not a surrogate): its code point; 0 otherwise.
+char32_t BmpCharAt(std::string_view s)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    if (b(0) >= 0xC2 && b(0) <= 0xDF) {
+        if (s.size() < 2 || (b(1) & 0xC0) != 0x80)
+            return 0;
+        return static_cast<char32_t>((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
+    }
+    if (b(0) >= 0xE0 && b(0) <= 0xEF) {
+        if (s.size() < 3 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80)
+            return 0;
+        const char32_t c = static_cast<char32_t>((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
+        return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : c;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
@@ -95,12 +160,19 @@ std::string Utf8ToCp932(std::string_view utf8, std::size_t* replaced)
     return Utf8ToCp932(utf8, nullptr, replaced);
 }
 
+namespace {
+// Long texts take the characters iconv converts from a table made once,
+// ASCII as it is; the rest, up to the next ASCII byte, goes through iconv.
+constexpr std::size_t kTableFromBytes = 256 * 1024;
+}  // namespace
+
 std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced)
 {
     thread_local Converter conv("CP932", "UTF-8");
     if (replaced)
         *replaced = 0;
-    return conv.Run(utf8, [&](std::string_view rest, std::string& out) {
+    std::size_t refusedCount = 0;
+    const auto refused = [&](std::string_view rest, std::string& out) {
         const std::size_t n = SkipUtf8Char(rest);
         if (substitute && n > 1) {
             if (const std::optional<std::string_view> sub = substitute(DecodeUtf8(rest, n))) {
@@ -109,10 +181,53 @@ std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::
             }
         }
         out += '?';
-        if (replaced)
-            ++*replaced;
+        ++refusedCount;
         return n;
-    });
+    };
+    if (utf8.size() < kTableFromBytes) {
+        std::string out = conv.Run(utf8, refused);
+        if (replaced)
+            *replaced = refusedCount;
+        return out;
+    }
+    const std::vector<std::uint16_t>& table = Cp932OfBmp();
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        // A stretch of ASCII and of characters the table has.
+        std::size_t start = i;
+        for (;;) {
+            while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80)
+                ++i;
+            out.append(utf8.substr(start, i - start));
+            if (i == utf8.size())
+                break;
+            const char32_t c = BmpCharAt(utf8.substr(i));
+            const std::uint16_t code = c ? table[c] : 0;
+            if (code == 0)
+                break;
+            if (code < 0x100) {
+                out += static_cast<char>(code);
+            } else {
+                out += static_cast<char>(code >> 8);
+                out += static_cast<char>(code & 0xFF);
+            }
+            i += c < 0x800 ? 2 : 3;
+            start = i;
+        }
+        if (i == utf8.size())
+            break;
+        // What the table lacks, up to the next ASCII byte, as iconv has it.
+        std::size_t end = i;
+        while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
+            ++end;
+        out += conv.Run(utf8.substr(i, end - i), refused);
+        i = end;
+    }
+    if (replaced)
+        *replaced = refusedCount;
+    return out;
 }
 
 std::string Utf8ToWindows1252(std::string_view utf8)

@@ -97,7 +97,10 @@ void AppendUtf8(std::string& out, char32_t c)
 }
 }  // namespace
 
-std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced)
+namespace {
+// Utf8TextToCp932 after text that ended with `previous` (0 after anything
+// that nothing composes with); leaves there the character it wrote last.
+std::string Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previous)
 {
     // One pass makes what iconv would refuse ASCII beforehand, so iconv then
     // runs over the whole text without stopping at every accented letter:
@@ -107,7 +110,6 @@ std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced)
     // and a combining voicing mark joins the kana before it.
     std::string text;
     text.reserve(utf8.size());
-    char32_t previous = 0;  // the character last written, 0 after anything else
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         const std::optional<Utf8Lead> lead = b < 0x80 ? std::nullopt : Utf8LeadOf(b);
@@ -153,6 +155,63 @@ std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced)
     }
     return Utf8ToCp932(text, Cp932Fallback, replaced);
 }
+}  // namespace
+
+std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced)
+{
+    char32_t previous = 0;  // the character last written, 0 after anything else
+    return Utf8TextAfter(utf8, replaced, previous);
+}
+
+namespace {
+// The well-formed character that ends just before `end` in `text`: where it
+// starts and its code point; nothing when the bytes there are not one.
+std::optional<std::pair<std::size_t, char32_t>> CharBefore(std::string_view text, std::size_t end)
+{
+    std::size_t start = end;
+    while (start > 0 && end - start < 4) {
+        --start;
+        const auto b = static_cast<unsigned char>(text[start]);
+        if (IsContinuation(b))
+            continue;
+        if (b < 0x80)
+            return start + 1 == end ? std::optional(std::pair<std::size_t, char32_t>(start, b)) : std::nullopt;
+        const std::optional<Utf8Lead> lead = Utf8LeadOf(b);
+        if (!lead || static_cast<std::size_t>(lead->need) + 1 != end - start)
+            return std::nullopt;
+        const auto second = static_cast<unsigned char>(text[start + 1]);
+        if (second < lead->lo || second > lead->hi)
+            return std::nullopt;
+        char32_t c = b & (lead->need == 1 ? 0x1Fu : lead->need == 2 ? 0x0Fu : 0x07u);
+        for (std::size_t k = start + 1; k < end; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
+        return std::pair<std::size_t, char32_t>(start, c);
+    }
+    return std::nullopt;
+}
+
+bool IsCombiningMark(char32_t c) { return (c >= 0x0300 && c <= 0x036F) || c == 0x3099 || c == 0x309A; }
+
+// Where the kana that ends `text`, with the combining marks after it,
+// begins: a voicing mark at the start of the next piece joins it, so it
+// must be converted with that piece. text.size() when the text does not end
+// so, or when the stretch is longer than a kana with a few marks needs.
+std::size_t HeldLetterStart(std::string_view text)
+{
+    constexpr std::size_t kMostHeld = 24;
+    std::size_t start = text.size();
+    for (;;) {
+        const auto before = CharBefore(text, start);
+        if (!before || text.size() - before->first > kMostHeld)
+            return text.size();
+        const char32_t c = before->second;
+        start = before->first;
+        if (IsCombiningMark(c))
+            continue;
+        return c >= 0x3041 && c <= 0x30FA ? start : text.size();
+    }
+}
+}  // namespace
 
 std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
 {
@@ -180,8 +239,20 @@ std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
         }
         break;
     }
+    // A combining accent at the start of the next piece goes as it would
+    // after the letter before it in one piece (the letter written before
+    // is carried over); a kana is kept back for a voicing mark to join it.
+    if (!last) {
+        const std::size_t held = HeldLetterStart(text);
+        if (held < text.size()) {
+            m_pending.insert(0, text, held);
+            text.resize(held);
+        }
+    }
     std::size_t replaced = 0;
-    std::string out = Utf8TextToCp932(text, &replaced);
+    std::string out = Utf8TextAfter(text, &replaced, m_previous);
+    if (m_previous >= 0x3041 && m_previous <= 0x30FA)
+        m_previous = 0;  // a kana written already: a voicing mark can no longer join it
     m_replaced += replaced;
     return out;
 }

@@ -56,10 +56,15 @@ std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced = nullp
 class CUtf8ToCp932 {
 public:
     /// Returns the code page 932 bytes of the characters `bytes` completes.
-    /// A character cut off at the end is kept back for the next call, unless
-    /// `last` says no bytes follow: then it is invalid, a "?" for each byte.
+    /// A character cut off at the end is kept back for the next call, and so
+    /// is a kana at the end with its combining marks, for a voicing mark in
+    /// the next piece to join; combining accents at the start of the next
+    /// piece compose with the letter this piece ended with. Unless `last`
+    /// says no bytes follow: then everything is converted, and a character
+    /// cut off is invalid, a "?" for each byte. Call with `last` at the end.
     std::string Convert(std::string_view bytes, bool last = false);
-    /// How many bytes the last call kept back (at most 3).
+    /// How many bytes the last call kept back (at most 27: a kana with its
+    /// marks, 24 bytes at most, and 3 bytes of a character cut off).
     std::size_t Pending() const { return m_pending.size(); }
     /// How many "?" all calls so far wrote for what could not be converted.
     std::size_t Replaced() const { return m_replaced; }
@@ -68,6 +73,7 @@ private:
     std::string m_pending;
     std::size_t m_replaced = 0;
     bool m_atStart = true;
+    char32_t m_previous = 0;  // the character the last piece ended with, for a combining mark after it
 };
 
 }  // namespace tabrel

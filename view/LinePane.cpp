@@ -190,17 +190,30 @@ void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, i
     const QFontMetrics fm(font, painter.device());
     const int h = fm.height();
     const std::size_t hidden = HiddenTailBytes();
+    // A long line on the pane is drawn only where its runs reach the window.
+    const bool runs = painter.device() == viewport() && font == m_font;
+    const int width = viewport()->width();
     for (int k = first; k < first + count && k >= 0 && static_cast<std::size_t>(k) < lines.GetCount(); ++k) {
-        const std::string_view line = lines.GetAt(static_cast<std::size_t>(k));
+        std::string_view line = lines.GetAt(static_cast<std::size_t>(k));
+        line = line.substr(0, line.size() >= hidden ? line.size() - hidden : 0);
+        const int y = k * h + 1 - origin.y();
+        if (runs && CLongLineRuns::IsLong(line)) {
+            for (const CLongLineRuns::Run& run : m_longRuns.RunsBetween(line, font, origin.x(), origin.x() + width))
+                DrawPiece(painter, fm, line.substr(run.begin, run.end - run.begin), run.highlighted,
+                          run.x - origin.x(), y);
+            continue;
+        }
         // Segments between ESC bytes alternate, starting normal.
-        DrawPiece(painter, fm, line.substr(0, line.size() >= hidden ? line.size() - hidden : 0), false, -origin.x(),
-                  k * h + 1 - origin.y());
+        DrawPiece(painter, fm, line, false, -origin.x(), y);
     }
 }
 
 int CLinePane::PrefixWidth(std::string_view line, std::size_t n) const
 {
-    // Measured segment by segment, ESC bytes left out, as the painting draws.
+    // Measured segment by segment, ESC bytes left out, as the painting draws;
+    // a long line run by run, as far as `n`.
+    if (CLongLineRuns::IsLong(line))
+        return m_longRuns.PrefixWidth(line, m_font, n);
     const QFontMetrics fm(m_font);
     const std::string_view prefix = line.substr(0, n);
     int width = 0;
@@ -210,6 +223,17 @@ int CLinePane::PrefixWidth(std::string_view line, std::size_t n) const
         start = esc + 1;
     }
     return width + fm.horizontalAdvance(FromCp932(prefix.substr(start)));
+}
+
+std::pair<std::size_t, std::size_t> CLinePane::DrawnBytes(std::string_view line) const
+{
+    if (!CLongLineRuns::IsLong(line))
+        return {0, line.size()};
+    const int left = horizontalScrollBar()->value();
+    const std::vector<CLongLineRuns::Run> runs = m_longRuns.RunsBetween(line, m_font, left, left + viewport()->width());
+    if (runs.empty())
+        return {line.size(), line.size()};
+    return {runs.front().begin, runs.back().end};
 }
 
 CCommandTable CLinePane::DeclareCommands()

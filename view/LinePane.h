@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractScrollArea>
@@ -20,6 +21,7 @@
 #include "settings/ColorSetting.h"
 #include "settings/FontSetting.h"
 #include "view/CommandTarget.h"
+#include "view/LongLineRuns.h"
 
 class QFontMetrics;
 class QPaintDevice;
@@ -127,6 +129,10 @@ protected:
                    int y) const;
     /// Width of the first `n` bytes of `line` as the painting draws them.
     int PrefixWidth(std::string_view line, std::size_t n) const;
+    /// The bytes of `line` that the painting draws at the present scroll
+    /// position: all of a short line; of a long one, the runs that reach
+    /// the window.
+    std::pair<std::size_t, std::size_t> DrawnBytes(std::string_view line) const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -161,6 +167,7 @@ private:
     COLORREF m_crHlBk = 0;   // background of highlighted stretches ("HlTxtColor")
     COLORREF m_crHlTxt = 0;  // characters of highlighted stretches ("HlBkColor")
     std::uint64_t m_nColorGeneration = 0;  // profile generation the colours come from; 0: take them again
+    mutable CLongLineRuns m_longRuns;  // long lines measured in runs, kept between paints
 };
 
 }  // namespace tabrel

@@ -254,8 +254,11 @@ void CTabrelView::PaintWordMarks()
     for (int k = first; k < first + count && k >= 0 && static_cast<std::size_t>(k) < lines.GetCount(); ++k) {
         const std::string_view line = lines.GetAt(static_cast<std::size_t>(k));
         const int y = k * h + 1 - origin.y() + fm.ascent() + std::max(1, fm.descent() / 2);
-        for (const auto& [start, end] : m_markedWords.Find(line, marks, notebook.Generation(), baseForms))
-            painter.drawLine(PrefixWidth(line, start) - origin.x(), y, PrefixWidth(line, end) - origin.x() - 1, y);
+        const auto [from, to] = DrawnBytes(line);  // words outside a long line's drawn part are not measured
+        for (const auto& [start, end] : m_markedWords.Find(line, marks, notebook.Generation(), baseForms)) {
+            if (end > from && start < to)
+                painter.drawLine(PrefixWidth(line, start) - origin.x(), y, PrefixWidth(line, end) - origin.x() - 1, y);
+        }
     }
 }
 

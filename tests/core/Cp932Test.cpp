@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "ByteString.h"
 #include "platform/Cp932.h"
 
@@ -59,6 +63,57 @@ TEST(Cp932, LongTextRoundTrips)
     for (int i = 0; i < 5000; ++i)
         text += "\x89\x70\x8C\xEA English ";  // 英語, longer than the conversion buffer
     EXPECT_BYTES_EQ(text, Utf8ToCp932(Cp932ToUtf8(text)));
+}
+
+}  // namespace
+
+namespace {
+
+// Every character of the Basic Multilingual Plane, with characters outside
+// it, stray and cut-off bytes and ASCII among them: a long text is
+// converted from a table, a short one by iconv alone, and both agree.
+TEST(Cp932, LongTextsConvertAsShortOnesDo)
+{
+    std::string text;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (c & 0x3F));
+        if (c % 61 == 0)
+            text += " \xFF\xE3\x81 \xF0\x9F\x98\x80\xED\xA0\x80 ";
+        if (c % 7 == 0)
+            text += '\\';
+    }
+    text += text;  // past the size from which the table is used
+    ASSERT_GT(text.size(), 300u * 1024);
+    const Cp932Substitute dashes = [](char32_t c) -> std::optional<std::string_view> {
+        return c % 2 == 0 ? std::optional<std::string_view>("--") : std::nullopt;
+    };
+    for (const Cp932Substitute& substitute : {Cp932Substitute{}, dashes}) {
+        std::size_t wholeReplaced = 0;
+        const std::string whole = Utf8ToCp932(text, substitute, &wholeReplaced);
+        // The same text in short pieces, cut before ASCII bytes.
+        std::string pieces;
+        std::size_t piecesReplaced = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = std::min(text.size(), at + 4096);
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+                ++end;
+            std::size_t replaced = 0;
+            pieces += Utf8ToCp932(std::string_view(text).substr(at, end - at), substitute, &replaced);
+            piecesReplaced += replaced;
+            at = end;
+        }
+        EXPECT_BYTES_EQ(pieces, whole);
+        EXPECT_EQ(piecesReplaced, wholeReplaced);
+        EXPECT_GT(wholeReplaced, 0u);
+    }
 }
 
 }  // namespace

@@ -115,6 +115,21 @@ TEST(Utf8Text, ConvertsPieceByPieceAsAWhole)
             EXPECT_EQ(pieces.Pending(), 0u);
         }
     }
+    // A combining mark parted from its letter or kana composes with it: the
+    // text split anywhere reads as it does whole.
+    for (const std::string& decomposed : {std::string("cafe\xCC\x81 e\xCC\x81"),
+                                         std::string("\xE3\x81\x8B\xE3\x82\x99\xE3\x83\x8F\xE3\x82\x9A")}) {
+        const std::string composed = Utf8TextToCp932(decomposed);
+        EXPECT_EQ(composed.find('?'), std::string::npos);
+        for (std::size_t a = 0; a <= decomposed.size(); ++a) {
+            CUtf8ToCp932 pieces;
+            std::string out = pieces.Convert(decomposed.substr(0, a));
+            out += pieces.Convert(decomposed.substr(a), true);
+            EXPECT_BYTES_EQ(composed, out) << "split at " << a;
+            EXPECT_EQ(pieces.Pending(), 0u);
+        }
+    }
+
     // A byte-order mark is dropped only at the start.
     CUtf8ToCp932 later;
     EXPECT_BYTES_EQ("a", later.Convert("a"));

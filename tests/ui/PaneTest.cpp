@@ -291,6 +291,42 @@ private slots:
         }
     }
 
+    // A long line is drawn only where it reaches the window, run by run; what
+    // shows lies where the whole line would put it, highlighted as the ESC
+    // bytes before it say, however far across the pane is scrolled.
+    void longLinesAreDrawnWhereTheWholeLineWouldBe()
+    {
+        std::string words;
+        for (int i = 0; words.size() < 2000; ++i)
+            words += "word" + std::to_string(i % 10) + ' ';
+        const struct {
+            const char* name;
+            std::size_t esc1, esc2;  // where the highlight starts and ends, in `words`
+            int shownFrom;           // pixels of the highlight's end left of the pane's middle
+        } cases[] = {
+            {"highlight far into the line", 1500, 1520, 150},
+            {"highlight from an early run on", 300, 1500, 150},
+            {"highlight ending near the start", 10, 200, 20},
+        };
+        for (const auto& c : cases) {
+            PaneRig rig;
+            std::string line = words;
+            line.insert(c.esc2, "\x1b");
+            line.insert(c.esc1, "\x1b");
+            rig.doc->AppendTextLine(line);
+            const QFont& font = rig.text->GetPaneFont();
+            const int red1 = Width(font, words.substr(0, c.esc1).c_str());
+            const int red2 = Width(font, words.substr(0, c.esc2).c_str());
+            const int origin = std::max(0, red2 - c.shownFrom - 200);
+            rig.doc->UpdateAllViews();
+            rig.text->horizontalScrollBar()->setValue(origin);
+            QCOMPARE(rig.text->horizontalScrollBar()->value(), origin);
+            const auto [first, last] = RedColumns(rig.Shot(rig.text.get()), rig.text->LineHeight());
+            QVERIFY2(std::abs(first - std::max(0, red1 - origin)) <= 2, c.name);
+            QVERIFY2(std::abs(last + 1 - (red2 - origin)) <= 2, c.name);
+        }
+    }
+
     void withoutHighlightKeysHighlightIsNavyOnLightYellow()
     {
         PaneRig rig(false);

@@ -1,0 +1,159 @@
+// The text reader that works in large blocks gives the lines that a read of
+// one 2047-byte piece at a time through a text-mode stream gives, whatever
+// falls on the edges of its blocks.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ByteString.h"
+#include "TempDir.h"
+#include "books/TextLineReader.h"
+#include "books/Windows1252Text.h"
+#include "platform/TextFile.h"
+#include "platform/Utf8Text.h"
+#include "text/CharClass.h"
+
+using namespace tabrel;
+using namespace tabrel::test;
+
+namespace {
+
+constexpr std::size_t kPiece = 2047;
+
+// The lines of a reading one piece at a time: a piece ends after a LF or
+// at 2047 bytes (fewer by what the UTF-8 conversion holds back), is
+// converted, loses its LF, ends at its first zero byte, and goes on in the
+// next line when the conversion made it longer than 2047 bytes.
+std::vector<std::string> ReadPieceByPiece(const std::string& path, TextEncoding encoding)
+{
+    std::vector<std::string> lines;
+    const auto add = [&](std::string piece) {
+        if (piece.empty())
+            return;
+        if (piece.back() == '\n')
+            piece.pop_back();
+        piece.resize(std::strlen(piece.c_str()));
+        std::string_view rest = piece;
+        while (rest.size() > kPiece) {
+            std::size_t cut = 0;
+            while (cut + (IsLeadByte(static_cast<unsigned char>(rest[cut])) ? 2 : 1) <= kPiece)
+                cut += IsLeadByte(static_cast<unsigned char>(rest[cut])) ? 2 : 1;
+            lines.emplace_back(rest.substr(0, cut));
+            rest.remove_prefix(cut);
+        }
+        lines.emplace_back(rest);
+    };
+    CTextFile file;
+    EXPECT_TRUE(file.Open(path));
+    CUtf8ToCp932 fromUtf8;
+    std::string chunk;
+    for (;;) {
+        const std::size_t asked = kPiece - (encoding == TextEncoding::Utf8 ? fromUtf8.Pending() : 0);
+        if (!file.ReadString(chunk, asked))
+            break;
+        if (encoding == TextEncoding::Utf8)
+            add(fromUtf8.Convert(chunk, chunk.back() != '\n' && chunk.size() < asked));
+        else if (encoding == TextEncoding::Windows1252)
+            add(Windows1252ToCp932(chunk));
+        else
+            add(chunk);
+    }
+    if (encoding == TextEncoding::Utf8)
+        add(fromUtf8.Convert({}, true));  // what was held for a piece that never came
+    return lines;
+}
+
+std::vector<std::string> ReadInBlocks(const std::string& path, TextEncoding encoding, TextReadOutcome* outcome = nullptr,
+                                      std::size_t blockBytes = CTextLineReader::kBlockBytes)
+{
+    CTextLineReader reader(blockBytes);
+    EXPECT_TRUE(reader.Open(path));
+    CExStringList list;
+    const TextReadOutcome read = reader.ReadLines(encoding, list);
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.encoding, encoding);
+    if (outcome)
+        *outcome = read;
+    return {list.begin(), list.end()};
+}
+
+// A line of `length` bytes of short words, all of one kind of character.
+std::string Words(std::size_t length, std::string_view word)
+{
+    std::string line;
+    while (line.size() < length)
+        line.append(word);
+    line.resize(length);
+    return line;
+}
+
+TEST(TextLineReader, GivesTheLinesOfAReadingPieceByPiece)
+{
+    // Lines of every length around the piece limit, with CR LF, a lone CR,
+    // zero bytes, double-byte characters cut by the limit, accents of
+    // UTF-8 and Windows-1252 that change the length, and no LF at the end.
+    std::string small;
+    for (std::size_t length : {0u, 1u, 2045u, 2046u, 2047u, 2048u, 4093u, 4094u, 4095u, 6000u}) {
+        small += Words(length, "ab ") + "\n";
+        small += Words(length, "cd ") + "\r\n";
+    }
+    small += "one\r\rtwo\r\n\r\n\rthree\0four\nfive\r";
+    small += Words(2046, "x\x82\xA0") + "\n" + Words(5000, "\x89\x70") + "\n";
+    small += Words(3000, "caf\xC3\xA9 ") + "\n" + Words(3000, "e\xCC\x81") + "\n" + Words(2100, "\xE2\x80\xA6") + "\n";
+    small += Words(2047, "\x85\x93x\x94") + "\n" + std::string("tail\0 after zero", 16);
+
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"lines of every kind", small},
+        {"nothing", ""},
+        {"a lone CR", "\r"},
+        {"a byte-order mark and a short line", "\xEF\xBB\xBF" "a"},
+        {"CR LF pairs only", "\r\n\r\n\r\r\n"},
+    };
+    // Blocks of every size from one byte, so that a block edge falls between
+    // CR and LF, inside a long line, right after a line end and inside a
+    // character; and the reader's own.
+    const std::size_t blocks[] = {1, 2, 3, 1000, 2047, 4096, 65536, CTextLineReader::kBlockBytes};
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("text.txt", c.content);
+        for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8, TextEncoding::Windows1252}) {
+            const std::vector<std::string> expected = ReadPieceByPiece(path, encoding);
+            for (const std::size_t block : blocks) {
+                SCOPED_TRACE(std::string(c.name) + ", encoding " + std::to_string(static_cast<int>(encoding)) +
+                             ", blocks of " + std::to_string(block));
+                const std::vector<std::string> lines = ReadInBlocks(path, encoding, nullptr, block);
+                ASSERT_EQ(lines.size(), expected.size());
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    ASSERT_TRUE(BytesEqual(expected[i], lines[i])) << "line " << i;
+            }
+        }
+    }
+}
+
+// A combining accent parted from its letter by the piece limit of a long
+// UTF-8 line still composes with it: the pieces read as the whole line does.
+TEST(TextLineReader, AccentsPartedFromTheirLettersByThePieceLimitCompose)
+{
+    TempDir dir;
+    for (std::size_t before = 2040; before <= 2050; ++before) {
+        SCOPED_TRACE(before);
+        const std::string line = std::string(before, 'a') + "e\xCC\x81 \xE3\x81\x8B\xE3\x82\x99" + std::string(3000, 'z');
+        TextReadOutcome read;
+        const std::vector<std::string> lines = ReadInBlocks(dir.Write("accent.txt", line + "\n"), TextEncoding::Utf8, &read);
+        std::string joined;
+        for (const std::string& piece : lines) {
+            EXPECT_LE(piece.size(), kPiece);
+            joined += piece;
+        }
+        EXPECT_BYTES_EQ(Utf8TextToCp932(line), joined);
+        EXPECT_EQ(read.replaced, 0u);
+    }
+}
+
+}  // namespace
