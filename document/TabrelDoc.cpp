@@ -1,9 +1,11 @@
 #include "document/TabrelDoc.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <new>
 
@@ -289,10 +291,24 @@ bool CTabrelDoc::StartLookUp(LookUpRequest request, PostFunction post, LookUpDon
             return LookUpStatus{LookUpOutcome::Failed, {ErrorCode::None, "?"}};
         }
     };
-    m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak, run](std::stop_token stop) {
+    m_worker = std::jthread([shared, mailbox, post = std::move(post), done = std::move(done), weak, run,
+                            hold = m_batchHold](std::stop_token stop) {
+        // Batches held together until the look-up ends or the hold has passed.
+        using Clock = std::chrono::steady_clock;
+        auto lastPost = Clock::now();
+        std::vector<std::string> held;
         const LookUpStatus status = run(
             *shared,
-            [&](std::vector<std::string>&& lines, bool last) {
+            [&](std::vector<std::string>&& batch, bool last) {
+                if (held.empty())
+                    held = std::move(batch);
+                else
+                    held.insert(held.end(), std::make_move_iterator(batch.begin()),
+                                std::make_move_iterator(batch.end()));
+                if (!last && Clock::now() - lastPost < hold)
+                    return;
+                lastPost = Clock::now();
+                std::vector<std::string> lines = std::exchange(held, {});
                 {
                     std::unique_lock lock(mailbox->mutex);
                     // A stop ends the wait; the engine then ends at its next check.

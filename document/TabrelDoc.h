@@ -3,6 +3,7 @@
 // the result lines of the last look-up, and the look-up state. Knows its
 // views only as listeners; has no Qt.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -196,6 +197,12 @@ public:
     /// node and waits for it; what it still posts then does nothing.
     bool StartLookUp(LookUpRequest request, PostFunction post, LookUpDone done);
 
+    /// How long StartLookUp's worker holds batches together before handing
+    /// them over: a look-up that ends sooner reaches the views, and is
+    /// painted, once; a longer one fills the panes as it goes, a batch of
+    /// batches per hold. Zero hands over every batch as it comes.
+    void SetBatchHold(std::chrono::milliseconds hold) { m_batchHold = hold; }
+
     /// The user-interface services the document was made with.
     IUiServices& GetUi() const { return m_ui; }
 
@@ -281,6 +288,7 @@ private:
     std::uint64_t m_nLookUpSerial = 0;
     std::size_t m_nLookUpFirstLine = 0;
     std::function<void()> m_onStateChanged;
+    std::chrono::milliseconds m_batchHold{30};
     std::jthread m_worker;  // the look-up of StartLookUp; stopped and joined first on destruction
 };
 

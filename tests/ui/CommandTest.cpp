@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -167,6 +168,7 @@ private slots:
         CMainFrame* main = rig.Main();
         CSplitFrame* frame = rig.Frame();
         CTabrelDoc& doc = frame->GetDocument();
+        doc.SetBatchHold(std::chrono::milliseconds(0));  // each batch shown as it comes, as in a long look-up
         doc.AppendTextLine("take");
         doc.UpdateAllViews();
         QApplication::processEvents();

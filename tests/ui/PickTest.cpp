@@ -371,6 +371,7 @@ private slots:
             std::function<void()> onUpdate;
             void OnUpdate(CTabrelDoc&) override { onUpdate(); }
         } reclicker;
+        rig.doc->SetBatchHold(std::chrono::milliseconds(0));  // batches come in as in a long look-up
         int reclicks = 0;
         reclicker.onUpdate = [&] {
             if (rig.text->IsPicking() && reclicks == 0) {
@@ -388,18 +389,47 @@ private slots:
         QVERIFY(!rig.text->IsPicking());
     }
 
-    void dictionaryPaneFollowsEachLookUp()
+    // "take" has 40 senses in the first file; "take off" 2 lines there and
+    // 40 in the second, so its look-ups come in two batches, one per file.
+    static std::pair<std::string, std::string> TakeInTwoFiles()
     {
-        // "take" has 40 senses in the first file; "take off" 2 lines there and
-        // 40 in the second, so a phrase look-up adds its lines in two batches.
         std::string first, second;
         for (int i = 0; i < 40; ++i) {
             first += "\x1b" "take\x1b : sense " + std::to_string(i) + "\n";
             second += "\x1b" "take off\x1b : later " + std::to_string(i) + "\n";
         }
         first += "\x1b" "take off\x1b : early 0\n" "\x1b" "take off\x1b : early 1\n";
+        return {first, second};
+    }
+
+    void quickLookUpReachesTheViewsOnce()
+    {
+        // Held until the end, the two batches reach the views once, with every
+        // line; handed over as they come, the views hear of each.
+        const auto [first, second] = TakeInTwoFiles();
+        for (const auto& [hold, once] : {std::pair{std::chrono::milliseconds(60'000), true},
+                                         std::pair{std::chrono::milliseconds(0), false}}) {
+            PickRig rig({first, second});
+            rig.doc->SetBatchHold(hold);
+            rig.doc->ClearTextLines();
+            rig.doc->AppendTextLine("take");
+            rig.doc->UpdateAllViews();
+            CountingView counter;
+            rig.doc->AddView(&counter);
+            rig.DoubleClick(QPoint(2, rig.text->LineHeight() / 2));
+            rig.doc->RemoveView(&counter);
+            QCOMPARE(rig.doc->GetResultList().GetCount(), std::size_t{82});
+            QCOMPARE(counter.updates == 1, once);
+            QCOMPARE(counter.resultCounts.back(), std::size_t{82});
+        }
+    }
+
+    void dictionaryPaneFollowsEachLookUp()
+    {
+        const auto [first, second] = TakeInTwoFiles();
         for (const bool userScrolls : {false, true}) {
             PickRig rig({first, second});
+            rig.doc->SetBatchHold(std::chrono::milliseconds(0));  // each batch shown as it comes
             rig.doc->ClearTextLines();
             rig.doc->AppendTextLine("take");
             CDicDispView dic(*rig.doc, rig.host);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 
 #include "AppRig.h"
@@ -816,6 +817,7 @@ private slots:
         const std::string index = rig.dir.Write("$$TMP$$.t", ChainIndexBytes({{"take", {{0, 1, 0, 1}, {2, 2, 1, 1}}}}));
         CSplitFrame* frame = rig.Frame();
         std::shared_ptr<CTabrelDoc> doc = frame->GetDocumentPtr();
+        doc->SetBatchHold(std::chrono::milliseconds(0));  // its first lines shown as they come
         const std::weak_ptr<CTabrelDoc> weak = doc;
         QPointer<QMdiSubWindow> sub = frame->GetSubWindow();
 
