@@ -336,6 +336,14 @@ bool BaseFormsWanted(BaseForms baseForms)
     return baseForms == BaseForms::On;
 }
 
+LookUpPlan PlanWordPick(std::string_view word, std::string_view dir, BaseForms baseForms)
+{
+    LookUpPlan plan = PlanTextPick([word](std::size_t) { return word; }, 1, 0, 0, dir, baseForms);
+    plan.marked = false;
+    plan.markLine = plan.markStart = plan.markEndLine = plan.markEnd = 0;
+    return plan;
+}
+
 LookUpPlan PlanTextPick(const std::function<std::string_view(std::size_t)>& lineAt, std::size_t lineCount,
                         std::size_t line, std::size_t column, std::string_view dir, BaseForms baseForms)
 {

@@ -26,6 +26,12 @@ LookUpPlan PlanTextPick(const std::function<std::string_view(std::size_t)>& line
                         std::size_t line, std::size_t column, std::string_view dir,
                         BaseForms baseForms = BaseForms::FromProfile);
 
+/// The plan of a word picked outside the text (a word of the dictionary
+/// pane, of the notebook): PlanTextPick of the word standing alone, so it
+/// follows the same rules (own entry first, contractions, base forms by part
+/// of speech), with nothing to mark.
+LookUpPlan PlanWordPick(std::string_view word, std::string_view dir, BaseForms baseForms = BaseForms::FromProfile);
+
 /// A manual phrase with base forms on: `request` (the phrase look-up of
 /// PlanManualLookUp) becomes steps: the phrase as typed, then the phrase
 /// with its first word in each base form that is a headword of the index

@@ -463,7 +463,7 @@ void CTabrelView::LookUpWord(const std::string& word, bool manual, std::optional
     pick.written = word;
     pick.origin = origin.value_or(LookUpOrigin::Text);
     const std::string dir = GetProfileWholeString(profile::kIndex, profile::kDir, "");
-    Start(doc, manual ? PlanManualLookUp(text, dir) : PlanAutoLookUp(text, dir), manual, this, std::move(pick),
+    Start(doc, manual ? PlanManualLookUp(text, dir) : PlanWordPick(text, dir), manual, this, std::move(pick),
           origin.has_value());
 }
 

@@ -47,6 +47,15 @@ const char kLemmas[] =
     "woman n\nman n\n";
 const char kIrregular[] = "went go\nspoke speak\nbetter good well\ntook take\ngave give\ngot get\n";
 
+std::vector<std::string> Lines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
 struct PickRig {
     ScopedProfile profile;
     TempDir dir;
@@ -83,11 +92,13 @@ struct PickRig {
         const ProcessResult r = RunProcess(argv);
         if (marked)
             *marked = r.err;
-        std::vector<std::string> lines;
-        std::istringstream out(r.out);
-        for (std::string l; std::getline(out, l);)
-            lines.push_back(l);
-        return lines;
+        return Lines(r.out);
+    }
+
+    // The lines of `word` looked up on its own, without a sentence.
+    std::vector<std::string> Alone(const std::string& word)
+    {
+        return Lines(RunProcess({TABREL_LOOKUP, "--index-dir", indexDir, "--", word}).out);
     }
 };
 
@@ -170,8 +181,17 @@ TEST(PickTool, BaseFormsByPartOfSpeech)
         {"went", {"went → go（原形）", Entry("go")}},
         {"spoke", {"spoke → speak（原形）", Entry("speak")}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(rig.Click(std::string(c.word) + ".", c.word), c.lines) << c.word;
+        // A word looked up on its own (a double-click in the dictionary
+        // pane, a word of the notebook) follows the same rules.
+        EXPECT_EQ(rig.Alone(c.word), c.lines) << c.word << " alone";
+    }
+    EXPECT_EQ(rig.Alone("won't"), (std::vector<std::string>{"won't → will not（短縮形）", Entry("will")}));
+    const std::vector<std::string> phrase = rig.Alone("Take off");
+    ASSERT_GE(phrase.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(phrase.begin(), phrase.begin() + 3),
+              (std::vector<std::string>{"take off → take off（句）", Entry("take off"), Entry("take")}));
 }
 
 TEST(PickTool, RefusesABadClick)

@@ -60,14 +60,17 @@ const char kUsage[] =
     "                   characters is refused; several words are looked up as a\n"
     "                   phrase (lines holding the phrase as whole words), one\n"
     "                   word as the whole lower-cased text. Without --manual,\n"
-    "                   TEXT is looked up as a picked word: lower-cased, in the\n"
-    "                   index file of its first character.\n"
+    "                   TEXT is looked up as a word picked on its own, as a\n"
+    "                   double-click in the dictionary pane does: lower-cased,\n"
+    "                   in the index file of its first character.\n"
     "  --exact          the lines of TEXT alone. Without it, as in the reader\n"
     "                   (unless key \"BaseForms\" of section \"Option\" of the\n"
-    "                   profile is 0), an inflected word first shows the entries\n"
-    "                   of its base forms (\"taking\": \"take\"), and a phrase\n"
-    "                   that finds nothing is tried with its first word in a\n"
-    "                   base form (\"took off\": \"take off\").\n"
+    "                   profile is 0), a headword shows its own entries first,\n"
+    "                   an inflected word the entries of its base forms\n"
+    "                   (\"taking\": \"take\"), a contraction its reading\n"
+    "                   (\"won't\": \"will not\"), and a phrase that finds\n"
+    "                   nothing is tried with its first word in a base form\n"
+    "                   (\"took off\": \"take off\").\n"
     "  --raw            print the result lines exactly as held: code page 932\n"
     "                   bytes, highlight ESC bytes kept, each line ending in CR LF.\n"
     "                   Without it, lines are printed in UTF-8 ending in LF, ESC\n"
@@ -336,7 +339,7 @@ int main(int argc, char** argv)
         }
         plan = PlanManualLookUp(text, dir, baseForms);
     } else {
-        plan = PlanAutoLookUp(text, dir, baseForms);
+        plan = PlanWordPick(text, dir, baseForms);
     }
     if (!plan.request)
         return kExitNone;
