@@ -24,12 +24,19 @@ bool CMarkedWords::IsMarked(const std::string& lower, const std::unordered_set<s
     if (!marked && baseForms) {
         const CIrregularForms& irregular =
             CIrregularForms::Cached(GetApplicationDataPath() + std::string(kIrregularFormsName));
-        for (const std::string& base : BaseFormCandidates(lower, irregular)) {
-            if (marks.contains(base)) {
-                marked = true;
-                break;
+        const auto anyMarked = [&](const std::vector<std::string>& bases) {
+            for (const std::string& base : bases) {
+                if (marks.contains(base))
+                    return true;
             }
-        }
+            return false;
+        };
+        // The suffix rules, then those of each part of speech the lemma table
+        // accepts ("universally": "universal", "women": "woman"), as a pick
+        // finds the word it records.
+        marked = anyMarked(BaseFormCandidates(lower, irregular)) ||
+                 anyMarked(LemmaBaseForms(
+                     lower, CIrregularForms::Cached(GetApplicationDataPath() + std::string(kLemmasName))));
     }
     m_known.emplace(lower, marked);
     return marked;

@@ -1,7 +1,8 @@
 #pragma once
 // Which words of a text line the notebook holds, for underlining them: a
 // word counts when its lower-cased form, or with base forms on one of its
-// base forms, is a word of the notebook not yet known.
+// base forms (suffix rules, irregular forms, the lemma table's rules by part
+// of speech), is a word of the notebook not yet known.
 
 #include <cstddef>
 #include <cstdint>

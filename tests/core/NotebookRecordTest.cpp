@@ -7,6 +7,8 @@
 #include "document/MarkedWords.h"
 #include "document/NotebookRecord.h"
 #include "platform/Cp932.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
 
 using namespace tabrel;
 
@@ -158,6 +160,26 @@ TEST(MarkedWords, WordsOfTheNotebookAndTheirForms)
     // A new generation forgets what it remembered.
     const std::unordered_set<std::string> none;
     EXPECT_TRUE(marked.Find("Darcy", none, ++generation, false).empty());
+}
+
+TEST(MarkedWords, FormsTheLemmaTableAccepts)
+{
+    // A pick of "universally" records "universal", of "women" "woman": the
+    // words as written are underlined too, but a rule the table does not
+    // accept for the part of speech ("gently" from "gent") is not.
+    test::TempDir data;
+    data.Write("tabrel/lemmas.txt", "gent n\nuniversal a\nwoman n\n");
+    const test::ScopedEnv env("XDG_DATA_HOME", data.File(""));
+    const std::unordered_set<std::string> marks = {"universal", "woman", "gent"};
+    CMarkedWords marked;
+    const std::string line = "Universally, women spoke gently.";
+    for (const bool baseForms : {true, false}) {
+        std::vector<std::string> found;
+        for (const auto& [start, end] : marked.Find(line, marks, baseForms ? 1 : 2, baseForms))
+            found.push_back(line.substr(start, end - start));
+        EXPECT_EQ(found, baseForms ? (std::vector<std::string>{"Universally", "women"}) : std::vector<std::string>{})
+            << baseForms;
+    }
 }
 
 }  // namespace
