@@ -1,6 +1,7 @@
 #include "view/Speaker.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "res/Resources.h"
 #include "settings/ProfileKeys.h"
 #include "view/AudioSink.h"
+#include "view/GuiThreadQueue.h"
 
 namespace tabrel {
 
@@ -17,20 +19,23 @@ namespace {
 constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
 }  // namespace
 
-// Hands results from the engine's thread to the speaker through its event
-// queue, unless the speaker has gone meanwhile.
-struct CSpeaker::Relay {
+// Hands results from the engine's thread to the speaker on the GUI thread,
+// unless the speaker has gone by the time they run there.
+struct CSpeaker::Relay : std::enable_shared_from_this<Relay> {
     std::mutex mutex;
-    CSpeaker* target = nullptr;
+    CSpeaker* target = nullptr;  // cleared on the GUI thread, where the results run
 
     void Send(std::function<void(CSpeaker&)> fn)
     {
-        std::lock_guard lock(mutex);
-        if (!target)
-            return;
-        CSpeaker* speaker = target;
-        // Events still queued for the speaker are dropped when it is destroyed.
-        QMetaObject::invokeMethod(speaker, [speaker, fn = std::move(fn)] { fn(*speaker); }, Qt::QueuedConnection);
+        CGuiThreadQueue::Instance().Post([relay = shared_from_this(), fn = std::move(fn)] {
+            CSpeaker* speaker = nullptr;
+            {
+                const std::lock_guard lock(relay->mutex);
+                speaker = relay->target;
+            }
+            if (speaker)
+                fn(*speaker);
+        });
     }
 };
 

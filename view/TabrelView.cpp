@@ -20,6 +20,7 @@
 #include "settings/ProfileKeys.h"
 #include "settings/ReadingPositions.h"
 #include "view/DicDispView.h"
+#include "view/GuiThreadQueue.h"
 #include "view/IPaneDialogs.h"
 #include "view/NotebookRecording.h"
 #include "view/PaneHost.h"
@@ -373,9 +374,8 @@ void Start(CTabrelDoc& doc, const LookUpPlan& plan, bool manual, CTabrelView* vi
         return;
     if (manual)  // a single word keeps the phrase of an earlier pick
         doc.SetWordAndPhrase(plan.word, plan.request->phrase ? plan.phrase : std::string(doc.GetPhrase()));
-    const auto post = [](std::function<void()> fn) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-    };
+    CGuiThreadQueue& queue = CGuiThreadQueue::Instance();
+    const auto post = [&queue](std::function<void()> fn) { queue.Post(std::move(fn)); };
     DescribePlan(pick, *plan.request);
     const auto done = [pick = std::move(pick), record, picked = plan.picked, window = QPointer<CTabrelView>(view)](
                           CTabrelDoc& d, const LookUpStatus& status) {

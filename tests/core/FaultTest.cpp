@@ -106,8 +106,8 @@ TEST(Fault, FileSizeLimitFailsTheWrite)
 // message, the lines read so far stay.
 TEST(Fault, TextLargerThanMemoryKeepsWhatFitted)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #else
     TempDir dir;
     std::string text;

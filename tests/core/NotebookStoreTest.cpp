@@ -316,6 +316,14 @@ TEST(NotebookStore, KillDuringRecordingKeepsTheFileSound)
     for (int round = 0; round < 20; ++round) {
         const pid_t child = RecordInChild(path, "r" + std::to_string(round) + "-", 1000000);
         ASSERT_GT(child, 0);
+        if (round == 0) {
+            // The first child is killed once it has recorded, however slowly
+            // it starts (a loaded machine, a sanitizer build); the others at
+            // random moments.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (Count(path, "SELECT count(*) FROM lookups") <= 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;

@@ -37,6 +37,7 @@
 #include "res/Resources.h"
 #include "view/DialogBuilder.h"
 #include "view/DicDispView.h"
+#include "view/GuiThreadQueue.h"
 #include "view/TabrelView.h"
 
 using namespace tabrel;
@@ -842,9 +843,7 @@ private slots:
         request.key = "take";
         request.indexPath = index;
         request.fileIds = CFileIdTable::Read(rig.dir.File("kplindex.ini"));
-        const auto post = [](std::function<void()> fn) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
-        };
+        const auto post = [](std::function<void()> fn) { CGuiThreadQueue::Instance().Post(std::move(fn)); };
         QVERIFY(doc->StartLookUp(request, post, {}));
         doc.reset();  // the window holds it alone
         QTRY_VERIFY(asked);
