@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/LittleEndian.h"
+
 namespace tabrel {
 
 void AppendU8(std::string& out, std::uint8_t v)
@@ -11,14 +13,12 @@ void AppendU8(std::string& out, std::uint8_t v)
 
 void AppendU16(std::string& out, std::uint16_t v)
 {
-    AppendU8(out, static_cast<std::uint8_t>(v & 0xFF));
-    AppendU8(out, static_cast<std::uint8_t>(v >> 8));
+    AppendLittleEndian(out, v);
 }
 
 void AppendU32(std::string& out, std::uint32_t v)
 {
-    AppendU16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    AppendU16(out, static_cast<std::uint16_t>(v >> 16));
+    AppendLittleEndian(out, v);
 }
 
 void AppendNodeHead(std::string& out, std::string_view word, std::span<const Posting> postings)

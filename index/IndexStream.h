@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Error.h"
+#include "platform/LittleEndian.h"
 
 namespace tabrel {
 
@@ -45,7 +46,7 @@ public:
     {
         if (m_end - m_pos < 2)
             Fill(2);
-        const std::uint16_t v = static_cast<std::uint16_t>(m_pos[0] | (m_pos[1] << 8));
+        const auto v = LoadLittleEndian<std::uint16_t>(m_pos);
         m_pos += 2;
         return v;
     }
@@ -54,9 +55,7 @@ public:
     {
         if (m_end - m_pos < 4)
             Fill(4);
-        const std::uint32_t v = static_cast<std::uint32_t>(m_pos[0]) | (static_cast<std::uint32_t>(m_pos[1]) << 8) |
-                                (static_cast<std::uint32_t>(m_pos[2]) << 16) |
-                                (static_cast<std::uint32_t>(m_pos[3]) << 24);
+        const auto v = LoadLittleEndian<std::uint32_t>(m_pos);
         m_pos += 4;
         return v;
     }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "index/IndexFormat.h"
+#include "platform/LittleEndian.h"
 
 namespace tabrel {
 namespace {
@@ -19,16 +20,13 @@ constexpr std::size_t kCheckAt = kHeaderBytes - 8;
 
 void AppendU64(std::string& out, std::uint64_t v)
 {
-    AppendU32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFFu));
-    AppendU32(out, static_cast<std::uint32_t>(v >> 32));
+    AppendLittleEndian(out, v);
 }
 
 std::uint64_t LoadLe(std::string_view bytes, std::size_t at, std::size_t width)
 {
-    std::uint64_t v = 0;
-    for (std::size_t i = width; i-- > 0;)
-        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return width == 4 ? LoadLittleEndian<std::uint32_t>(p) : LoadLittleEndian<std::uint64_t>(p);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "platform/Cp932.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <vector>
 #include <cerrno>
-#include <iconv.h>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <iconv.h>
+
+#include "platform/Utf8Text.h"
 
 namespace tabrel {
 namespace {
@@ -70,15 +74,6 @@ std::size_t SkipUtf8Char(std::string_view s)
     return n;
 }
 
-// The code point of the well-formed `n`-byte sequence at the start of `s`.
-char32_t DecodeUtf8(std::string_view s, std::size_t n)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
-    char32_t c = byte(0) & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-    for (std::size_t i = 1; i < n; ++i)
-        c = (c << 6) | (byte(i) & 0x3Fu);
-    return c;
-}
 
 // The code page 932 bytes iconv gives for each character of the Basic
 // Multilingual Plane, asked once character by character: below 0x100 one
@@ -124,23 +119,12 @@ const std::vector<std::uint16_t>& Cp932OfBmp()
     return table;
 }
 
-// A well-formed UTF-8 character of two or three bytes at the start of `s`
-// (not a surrogate): its code point; 0 otherwise.
-char32_t BmpCharAt(std::string_view s)
+// A well-formed UTF-8 character of two or three bytes at byte `at` of `s`:
+// its code point; 0 otherwise.
+char32_t BmpCharAt(std::string_view s, std::size_t at)
 {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (b(0) >= 0xC2 && b(0) <= 0xDF) {
-        if (s.size() < 2 || (b(1) & 0xC0) != 0x80)
-            return 0;
-        return static_cast<char32_t>((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
-    }
-    if (b(0) >= 0xE0 && b(0) <= 0xEF) {
-        if (s.size() < 3 || (b(1) & 0xC0) != 0x80 || (b(2) & 0xC0) != 0x80)
-            return 0;
-        const char32_t c = static_cast<char32_t>((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
-        return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? 0 : c;
-    }
-    return 0;
+    const std::optional<Utf8Char> ch = DecodeUtf8At(s, at);
+    return ch && (ch->bytes == 2 || ch->bytes == 3) ? ch->code : 0;
 }
 
 }  // namespace
@@ -175,7 +159,8 @@ std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::
     const auto refused = [&](std::string_view rest, std::string& out) {
         const std::size_t n = SkipUtf8Char(rest);
         if (substitute && n > 1) {
-            if (const std::optional<std::string_view> sub = substitute(DecodeUtf8(rest, n))) {
+            const std::optional<Utf8Char> ch = DecodeUtf8At(rest, 0);
+            if (const std::optional<std::string_view> sub = ch && ch->bytes == n ? substitute(ch->code) : std::nullopt) {
                 out += *sub;
                 return n;
             }
@@ -203,7 +188,7 @@ std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::
             out.append(utf8.substr(start, i - start));
             if (i == utf8.size())
                 break;
-            const char32_t c = BmpCharAt(utf8.substr(i));
+            const char32_t c = BmpCharAt(utf8, i);
             const std::uint16_t code = c ? table[c] : 0;
             if (code == 0)
                 break;

@@ -38,6 +38,29 @@ std::optional<Utf8Lead> Utf8LeadOf(unsigned char b)
     return std::nullopt;
 }
 
+std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return std::nullopt;
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b < 0x80)
+        return Utf8Char{b, 1};
+    const std::optional<Utf8Lead> lead = Utf8LeadOf(b);
+    if (!lead)
+        return std::nullopt;
+    const std::size_t n = static_cast<std::size_t>(lead->need) + 1;
+    if (n > text.size() - at)
+        return std::nullopt;
+    char32_t c = b & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if (k == 1 ? next < lead->lo || next > lead->hi : !IsContinuation(next))
+            return std::nullopt;
+        c = (c << 6) | (next & 0x3Fu);
+    }
+    return Utf8Char{c, n};
+}
+
 void CUtf8Check::Feed(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size() && m_valid; ++i) {
@@ -112,27 +135,15 @@ std::string Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t
     text.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::optional<Utf8Lead> lead = b < 0x80 ? std::nullopt : Utf8LeadOf(b);
-        const std::size_t n = lead ? static_cast<std::size_t>(lead->need) + 1 : 1;
-        if (!lead || i + n > utf8.size()) {
+        const std::optional<Utf8Char> ch = b < 0x80 ? std::nullopt : DecodeUtf8At(utf8, i);
+        if (!ch) {
             text += static_cast<char>(b);  // ASCII, or a byte iconv refuses as it stands
             previous = b < 0x80 ? b : 0;
             ++i;
             continue;
         }
-        char32_t c = b & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-        bool wellFormed = true;
-        for (std::size_t k = 1; k < n && wellFormed; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            wellFormed = k == 1 ? next >= lead->lo && next <= lead->hi : IsContinuation(next);
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (!wellFormed) {
-            text += static_cast<char>(b);
-            previous = 0;
-            ++i;
-            continue;
-        }
+        const char32_t c = ch->code;
+        const std::size_t n = ch->bytes;
         const bool afterLetter = (previous >= 'A' && previous <= 'Z') || (previous >= 'a' && previous <= 'z');
         if (const std::optional<char> quote = AsciiQuote(c)) {
             text += *quote;
@@ -176,16 +187,10 @@ std::optional<std::pair<std::size_t, char32_t>> CharBefore(std::string_view text
             continue;
         if (b < 0x80)
             return start + 1 == end ? std::optional(std::pair<std::size_t, char32_t>(start, b)) : std::nullopt;
-        const std::optional<Utf8Lead> lead = Utf8LeadOf(b);
-        if (!lead || static_cast<std::size_t>(lead->need) + 1 != end - start)
+        const std::optional<Utf8Char> ch = DecodeUtf8At(text.substr(0, end), start);
+        if (!ch || ch->bytes != end - start)
             return std::nullopt;
-        const auto second = static_cast<unsigned char>(text[start + 1]);
-        if (second < lead->lo || second > lead->hi)
-            return std::nullopt;
-        char32_t c = b & (lead->need == 1 ? 0x1Fu : lead->need == 2 ? 0x0Fu : 0x07u);
-        for (std::size_t k = start + 1; k < end; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[k]) & 0x3Fu);
-        return std::pair<std::size_t, char32_t>(start, c);
+        return std::pair<std::size_t, char32_t>(start, ch->code);
     }
     return std::nullopt;
 }

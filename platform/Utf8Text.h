@@ -2,6 +2,7 @@
 // Texts written in UTF-8: checking their bytes, and reading them as code
 // page 932 bytes a piece at a time.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@ struct Utf8Lead {
 /// The lead of `b` (0x80-0xFF); nothing for a byte no character starts
 /// with: a continuation byte, C0, C1 or F5-FF.
 std::optional<Utf8Lead> Utf8LeadOf(unsigned char b);
+
+/// One well-formed UTF-8 character: its code point and its length in bytes.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t bytes = 0;
+};
+/// The character that starts at byte `at` of `text` when it is well formed
+/// (no overlong form, surrogate or code point past U+10FFFF, not cut by the
+/// end of the text); nothing otherwise. ASCII bytes are characters of one
+/// byte.
+std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at);
 
 /// Checks bytes given piece by piece for well-formed UTF-8: no stray or
 /// missing continuation bytes, no overlong forms, surrogates or code points
