@@ -16,7 +16,8 @@ namespace tabrel {
 class CGuiThreadQueue : public QObject {
     Q_OBJECT
 public:
-    /// The process's queue, drained on the application's thread.
+    /// The process's queue, drained on the application's thread. Take it
+    /// there first, before a worker posts to it.
     static CGuiThreadQueue& Instance();
 
     /// Queues `fn` to run on the GUI thread; returns at once. Any thread.

@@ -843,7 +843,8 @@ private slots:
         request.key = "take";
         request.indexPath = index;
         request.fileIds = CFileIdTable::Read(rig.dir.File("kplindex.ini"));
-        const auto post = [](std::function<void()> fn) { CGuiThreadQueue::Instance().Post(std::move(fn)); };
+        CGuiThreadQueue& queue = CGuiThreadQueue::Instance();  // made here, on the GUI thread
+        const auto post = [&queue](std::function<void()> fn) { queue.Post(std::move(fn)); };
         QVERIFY(doc->StartLookUp(request, post, {}));
         doc.reset();  // the window holds it alone
         QTRY_VERIFY(asked);
