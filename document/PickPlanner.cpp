@@ -63,12 +63,21 @@ using PhraseLines = std::map<std::string, std::vector<std::pair<std::int16_t, st
 class Planner {
 public:
     Planner(std::string dir, std::string generation, const CFileIdTable& fileIds)
-        : m_irregular(CIrregularForms::Cached(GetApplicationDataPath() + kIrregularFormsName)),
-          m_lemmas(CIrregularForms::Cached(GetApplicationDataPath() + kLemmasName)), m_dir(std::move(dir)),
+        : m_irregular(CIrregularForms::Cached(GetApplicationDataPath() + kIrregularFormsName)), m_dir(std::move(dir)),
           m_generation(std::move(generation)), m_fileIds(fileIds)
     {
-        m_haveLemmas = !m_lemmas.IsEmpty();  // without the table the rules guess as they always did
     }
+
+    // The lemma table, read at the first word a suffix rule applies to (a
+    // tool started for one word that has none never reads it). Without the
+    // table the rules guess as they always did.
+    const CIrregularForms& Lemmas()
+    {
+        if (!m_lemmas)
+            m_lemmas = &CIrregularForms::Cached(GetApplicationDataPath() + kLemmasName);
+        return *m_lemmas;
+    }
+    bool HaveLemmas() { return !Lemmas().IsEmpty(); }
 
     std::optional<std::string> IndexPath(const std::string& key) const
     {
@@ -101,17 +110,19 @@ public:
 
     // Base forms of `key`: the irregular table's, else the rules' (checked by
     // part of speech when the lemma table is there).
-    std::vector<std::string> RuleBases(const std::string& key) const
+    std::vector<std::string> RuleBases(const std::string& key)
     {
-        if (m_haveLemmas)
-            return LemmaBaseForms(key, m_lemmas);
+        if (!HasBaseFormSuffix(key))
+            return {};
+        if (HaveLemmas())
+            return LemmaBaseForms(key, Lemmas());
         return BaseFormCandidates(key, CIrregularForms{});
     }
     std::vector<std::string> Irregular(const std::string& key) const { return m_irregular.Find(key); }
 
     // Verb forms of a phrase's first word: its irregular bases and those of
     // the rules.
-    std::vector<std::string> PhraseHeads(const std::string& word) const
+    std::vector<std::string> PhraseHeads(const std::string& word)
     {
         std::vector<std::string> out = Irregular(word);
         if (out.empty()) {
@@ -165,8 +176,7 @@ public:
     }
 
     const CIrregularForms& m_irregular;
-    const CIrregularForms& m_lemmas;
-    bool m_haveLemmas = false;
+    const CIrregularForms* m_lemmas = nullptr;
 
 private:
     void ReadPhrases(const std::string& word, const std::string& indexPath, PhraseLines& out)
@@ -309,7 +319,7 @@ void AddWordSteps(Planner& planner, const std::string& key, std::vector<LookUpSt
     std::vector<LookUpStep> bases;
     for (const std::string& base : planner.RuleBases(key)) {
         LookUpStep::Lines lines = LookUpStep::Lines::Headwords;
-        if (planner.m_haveLemmas) {
+        if (planner.HaveLemmas()) {
             // Accepted by its part of speech: shown with whatever the index has.
             const KeyPostings p = planner.Postings(base);
             if (!p.shown)

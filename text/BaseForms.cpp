@@ -1,6 +1,7 @@
 #include "text/BaseForms.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <cerrno>
 #include <mutex>
@@ -257,6 +258,44 @@ unsigned LemmaParts(const CIrregularForms& lemmas, std::string_view word)
     return parts;
 }
 
+namespace {
+// Suffix, its replacement, and the parts of speech the rule serves.
+struct Rule {
+    std::string_view suffix;
+    std::string_view ending;
+    unsigned part;
+};
+constexpr Rule kRules[] = {
+    {"ies", "y", kLemmaNoun | kLemmaVerb},
+    {"ses", "s", kLemmaNoun},
+    {"xes", "x", kLemmaNoun},
+    {"zes", "z", kLemmaNoun},
+    {"ches", "ch", kLemmaNoun},
+    {"shes", "sh", kLemmaNoun},
+    {"men", "man", kLemmaNoun},
+    {"es", "e", kLemmaVerb},
+    {"es", "", kLemmaVerb},
+    {"s", "", kLemmaNoun | kLemmaVerb},
+    {"ed", "e", kLemmaVerb},
+    {"ed", "", kLemmaVerb},
+    {"ing", "e", kLemmaVerb},
+    {"ing", "", kLemmaVerb},
+    {"er", "", kLemmaAdjective},
+    {"er", "e", kLemmaAdjective},
+    {"est", "", kLemmaAdjective},
+    {"est", "e", kLemmaAdjective},
+    {"ily", "y", kLemmaAdjective},  // happily
+    {"ly", "", kLemmaAdjective},    // anxiously
+    {"ly", "le", kLemmaAdjective},  // gently
+};
+}  // namespace
+
+bool HasBaseFormSuffix(std::string_view word)
+{
+    return std::any_of(std::begin(kRules), std::end(kRules),
+                       [&](const Rule& rule) { return word.size() > rule.suffix.size() && word.ends_with(rule.suffix); });
+}
+
 std::vector<std::string> LemmaBaseForms(std::string_view word, const CIrregularForms& lemmas)
 {
     std::vector<std::string> out;
@@ -266,35 +305,6 @@ std::vector<std::string> LemmaBaseForms(std::string_view word, const CIrregularF
         if (base.size() >= 2 && base != word && std::find(out.begin(), out.end(), base) == out.end() &&
             (LemmaParts(lemmas, base) & part) != 0)
             out.push_back(std::move(base));
-    };
-    // Suffix, its replacement, and the parts of speech the rule serves.
-    struct Rule {
-        std::string_view suffix;
-        std::string_view ending;
-        unsigned part;
-    };
-    static constexpr Rule kRules[] = {
-        {"ies", "y", kLemmaNoun | kLemmaVerb},
-        {"ses", "s", kLemmaNoun},
-        {"xes", "x", kLemmaNoun},
-        {"zes", "z", kLemmaNoun},
-        {"ches", "ch", kLemmaNoun},
-        {"shes", "sh", kLemmaNoun},
-        {"men", "man", kLemmaNoun},
-        {"es", "e", kLemmaVerb},
-        {"es", "", kLemmaVerb},
-        {"s", "", kLemmaNoun | kLemmaVerb},
-        {"ed", "e", kLemmaVerb},
-        {"ed", "", kLemmaVerb},
-        {"ing", "e", kLemmaVerb},
-        {"ing", "", kLemmaVerb},
-        {"er", "", kLemmaAdjective},
-        {"er", "e", kLemmaAdjective},
-        {"est", "", kLemmaAdjective},
-        {"est", "e", kLemmaAdjective},
-        {"ily", "y", kLemmaAdjective},  // happily
-        {"ly", "", kLemmaAdjective},    // anxiously
-        {"ly", "le", kLemmaAdjective},  // gently
     };
     for (const Rule& rule : kRules) {
         if (word.size() <= rule.suffix.size() || !word.ends_with(rule.suffix))

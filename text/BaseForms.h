@@ -82,4 +82,8 @@ unsigned LemmaParts(const CIrregularForms& lemmas, std::string_view word);
 /// with that part of speech. In rule order, each once, never the word.
 std::vector<std::string> LemmaBaseForms(std::string_view word, const CIrregularForms& lemmas);
 
+/// Whether a suffix rule of LemmaBaseForms or BaseFormCandidates could
+/// apply to `word` at all: without one, neither table needs reading.
+bool HasBaseFormSuffix(std::string_view word);
+
 }  // namespace tabrel
