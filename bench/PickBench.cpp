@@ -6,9 +6,10 @@
 //
 // With --speak every pick is also spoken (profile "Option"/"Speak" 1), as a
 // reader with speaking on has it: the synthesis runs on the speech thread.
-// Words default to "take", "of" and an absent word. The profile goes to a
-// temporary folder; the key cache follows XDG_CACHE_HOME and
-// TABREL_KEY_CACHE_MIN as in the application.
+// Words default to "take", "of" and an absent word. The profile and the
+// notebook go to temporary folders (the base-form tables are copied there);
+// the key cache follows XDG_CACHE_HOME and TABREL_KEY_CACHE_MIN as in the
+// application.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/tabrel_pick_bench INDEX_DIR --sentences
 //
@@ -17,6 +18,8 @@
 // (profile "Option"/"BaseForms"=1) and as --exact (0), in one run.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -35,6 +38,7 @@
 #include "app/TabrelApplication.h"
 #include "document/TabrelDoc.h"
 #include "platform/Profile.h"
+#include "text/BaseForms.h"
 #include "view/DicDispView.h"
 #include "view/TabrelView.h"
 
@@ -155,6 +159,15 @@ int main(int argc, char** argv)
 
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    // The picks are recorded, as a reader's are, into a notebook of the
+    // bench's own, beside copies of the user's base-form tables: never into
+    // the user's notebook.
+    QTemporaryDir data;
+    const QString tables = QString::fromStdString(GetApplicationDataPath());
+    QDir().mkpath(data.filePath(QStringLiteral("tabrel")));
+    for (const char* name : {kIrregularFormsName, kLemmasName})
+        QFile::copy(tables + QLatin1String(name), data.filePath(QStringLiteral("tabrel/") + QLatin1String(name)));
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     CTabrelApplication qapp(argc, argv);
     WriteProfileString("Index", "Dir", indexDir);
     if (speak)
