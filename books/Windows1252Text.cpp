@@ -13,17 +13,6 @@ constexpr char16_t kHigh[32] = {
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,  // 0x98
 };
-
-void AppendUtf8(std::string& out, char16_t c)
-{
-    if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (c & 0x3F));
-}
 }  // namespace
 
 std::string Windows1252ToCp932(std::string_view bytes)
@@ -35,7 +24,7 @@ std::string Windows1252ToCp932(std::string_view bytes)
         if (b < 0x80)
             utf8 += ch;
         else
-            AppendUtf8(utf8, b < 0xA0 ? kHigh[b - 0x80] : char16_t{b});
+            AppendUtf8(utf8, b < 0xA0 ? kHigh[b - 0x80] : char32_t{b});
     }
     return Utf8TextToCp932(utf8);
 }

@@ -1,9 +1,13 @@
 #include "platform/Cp932Table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cwchar>
 #include <iconv.h>
 #include <stdexcept>
+#include <string>
+
+#include "platform/Utf8Text.h"
 
 namespace tabrel {
 namespace {
@@ -12,23 +16,10 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void EncodeUtf8(char32_t c, std::array<char, 4>& bytes, std::uint8_t& size)
 {
-    const auto put = [&](unsigned v) { bytes[size++] = static_cast<char>(v); };
-    size = 0;
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | (c >> 6));
-        put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        put(0xE0 | (c >> 12));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
+    std::string utf8;
+    AppendUtf8(utf8, c);
+    size = static_cast<std::uint8_t>(utf8.size());
+    std::copy(utf8.begin(), utf8.end(), bytes.begin());
 }
 
 // Converts `count` units of `width` bytes each, laid end to end in `in`, in

@@ -38,6 +38,26 @@ std::optional<Utf8Lead> Utf8LeadOf(unsigned char b)
     return std::nullopt;
 }
 
+void AppendUtf8(std::string& out, char32_t c)
+{
+    const auto put = [&](char32_t v) { out += static_cast<char>(v); };
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | (c >> 6));
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | (c >> 12));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
 std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at)
 {
     if (at >= text.size())
@@ -106,17 +126,6 @@ char32_t ComposeKana(char32_t base, char32_t mark)
         return base + 2;
     }
     return 0;
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (c & 0x3F));
 }
 }  // namespace
 

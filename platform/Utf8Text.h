@@ -32,6 +32,9 @@ struct Utf8Char {
 /// byte.
 std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at);
 
+/// Appends the UTF-8 bytes of the code point `c` (up to U+10FFFF) to `out`.
+void AppendUtf8(std::string& out, char32_t c);
+
 /// Checks bytes given piece by piece for well-formed UTF-8: no stray or
 /// missing continuation bytes, no overlong forms, surrogates or code points
 /// past U+10FFFF. A character may straddle two pieces.

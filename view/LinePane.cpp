@@ -214,15 +214,7 @@ int CLinePane::PrefixWidth(std::string_view line, std::size_t n) const
     // a long line run by run, as far as `n`.
     if (CLongLineRuns::IsLong(line))
         return m_longRuns.PrefixWidth(line, m_font, n);
-    const QFontMetrics fm(m_font);
-    const std::string_view prefix = line.substr(0, n);
-    int width = 0;
-    std::size_t start = 0;
-    for (std::size_t esc = prefix.find(kEsc); esc != std::string_view::npos; esc = prefix.find(kEsc, start)) {
-        width += fm.horizontalAdvance(FromCp932(prefix.substr(start, esc - start)));
-        start = esc + 1;
-    }
-    return width + fm.horizontalAdvance(FromCp932(prefix.substr(start)));
+    return SegmentsWidth(QFontMetrics(m_font), line.substr(0, n));
 }
 
 std::pair<std::size_t, std::size_t> CLinePane::DrawnBytes(std::string_view line) const

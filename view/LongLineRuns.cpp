@@ -14,8 +14,8 @@ namespace {
 constexpr char kEsc = '\x1b';
 // Lines kept: a few screens of them.
 constexpr std::size_t kMostLines = 256;
+}  // namespace
 
-// Width of `bytes` as the painting draws them: segment by segment, ESC bytes left out.
 int SegmentsWidth(const QFontMetrics& fm, std::string_view bytes)
 {
     int width = 0;
@@ -26,7 +26,6 @@ int SegmentsWidth(const QFontMetrics& fm, std::string_view bytes)
     }
     return width + fm.horizontalAdvance(FromCp932(bytes.substr(start)));
 }
-}  // namespace
 
 void CLongLineRuns::Clear()
 {

@@ -10,8 +10,13 @@
 #include <vector>
 
 #include <QFont>
+#include <QFontMetrics>
 
 namespace tabrel {
+
+/// Width of `bytes` as the panes draw them: segment by segment between the
+/// highlight's ESC bytes, which take no room.
+int SegmentsWidth(const QFontMetrics& fm, std::string_view bytes);
 
 /// The runs of long lines, measured as far as they were asked for and kept
 /// for the next paint. A line longer than kLongLineBytes is cut into runs
