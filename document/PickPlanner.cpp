@@ -383,8 +383,8 @@ LookUpPlan PlanTextPick(const std::function<std::string_view(std::size_t)>& line
     if (!plan.request)
         return plan;
     LookUpRequest& request = *plan.request;
-    Planner planner(std::string(dir), plan.indexIni.empty() ? std::string() : GetIndexGeneration(dir, plan.indexIni),
-                    request.fileIds);
+    // The build the request was planned in: its description is read once.
+    Planner planner(std::string(dir), request.generation, request.fileIds);
 
     // Phrases around the click.
     std::size_t clicked = 0;
@@ -434,9 +434,7 @@ void PlanManualPhraseSteps(LookUpRequest& request, std::string_view dir)
 {
     if (!request.phrase)
         return;
-    const std::string indexIni = GetIndexIniPath(dir);
-    Planner planner(std::string(dir), indexIni.empty() ? std::string() : GetIndexGeneration(dir, indexIni),
-                    request.fileIds);
+    Planner planner(std::string(dir), request.generation, request.fileIds);
     LookUpStep exact;
     exact.key = request.key;
     exact.indexPath = request.indexPath;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "text/CharClass.h"
 #include "index/IndexFormat.h"
@@ -29,11 +30,12 @@ std::optional<std::string> GetIndexFilePath(std::string_view dir, std::string_vi
 
 std::string GetIndexIniPath(std::string_view dir)
 {
+    // A readable regular file; asked without opening it, since it is read
+    // right after.
     std::string path = std::string(dir) + kIndexIniName;
-    std::FILE* f = OpenRegularFile(path);
-    if (!f)
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), R_OK) != 0)
         return {};
-    std::fclose(f);
     return path;
 }
 

@@ -15,13 +15,17 @@ constexpr std::size_t kKeptBytes = 8;
 
 CIndexStream::CIndexStream(std::FILE* file, std::string path, std::size_t bufferSize)
     : m_file(file), m_path(std::move(path)), m_maxRead(bufferSize < 16 ? 16 : bufferSize),
-      m_read(std::min(m_maxRead, kFirstReadBytes)), m_buffer(m_read)
+      m_read(std::min(m_maxRead, kFirstReadBytes))
 {
     // Room for the largest read and the few bytes a record keeps from the
     // last one, so the buffer is never moved as the reads grow (a buffer
     // grown past the largest read would also be a mapping of its own, whose
     // release costs every core a flush).
     m_buffer.reserve(m_maxRead + kKeptBytes);
+    m_buffer.resize(m_read);
+    // The stream reads in blocks of its own: stdio's buffer would only be
+    // one more copy.
+    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
     m_pos = m_end = m_buffer.data();
 }
 

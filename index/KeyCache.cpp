@@ -19,41 +19,22 @@
 #include "index/IndexFiles.h"
 #include "index/KeyCacheFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/PagedFile.h"
 #include "platform/RegularFile.h"
 
 namespace tabrel {
 namespace {
 
-// A key cache file read whole into memory, and which file it is. Tables
-// are read, never mapped: a table truncated or rewritten in place by
-// someone else then cannot fault the reader, it only fails its checks.
-class CTableFile {
+// A key cache file, read in blocks as look-ups touch them, and which file it
+// is. Tables are read, never mapped: a table truncated or rewritten in place
+// by someone else then cannot fault the reader, it only fails its checks.
+class CTableFile : public CKeyCacheBytes {
 public:
-    explicit CTableFile(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-            std::size_t done = 0;
-            while (done < bytes.size()) {
-                const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                done += static_cast<std::size_t>(n);
-            }
-            bytes.resize(done);  // cut short meanwhile: the table's own checks refuse it
-            m_bytes = std::move(bytes);
-            m_identity = Identity(st);
-        }
-        ::close(fd);
-    }
+    explicit CTableFile(const std::string& path) : m_file(path) {}
 
-    std::string_view Bytes() const { return m_bytes; }
+    bool IsUsable() const { return m_file.IsOpen() && m_file.Size() > 0; }
+    std::uint64_t Size() const override { return m_file.Size(); }
+    bool Read(std::uint64_t at, std::size_t n, char* out) const override { return m_file.Read(at, n, out); }
 
     // Device, inode, size, modification and change times: a table replaced
     // by a rename differs in its inode, one rewritten in place at least in
@@ -66,17 +47,16 @@ public:
                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                 static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
     }
-    const FileIdentity& GetIdentity() const { return m_identity; }
+    FileIdentity GetIdentity() const { return Identity(m_file.Status()); }
 
 private:
-    std::string m_bytes;
-    FileIdentity m_identity{};
+    CPagedFile m_file;
 };
 
-// Key cache files stay in memory from one look-up to the next: reading a
-// table for every look-up cost more than the look-up through it. A copy
-// serves while its path still names the same file; the few tables of one
-// dictionary's index files are kept, the oldest let go.
+// Key cache files stay open, with the blocks read so far, from one look-up
+// to the next: reading a table for every look-up cost more than the look-up
+// through it. A table serves while its path still names the same file; the
+// few tables of one dictionary's index files are kept, the oldest let go.
 std::shared_ptr<const CTableFile> KeptTable(const std::string& path)
 {
     constexpr std::size_t kKept = 16;
@@ -97,7 +77,7 @@ std::shared_ptr<const CTableFile> KeptTable(const std::string& path)
     if (!exists)
         return nullptr;
     auto table = std::make_shared<const CTableFile>(path);
-    if (table->Bytes().empty())
+    if (!table->IsUsable())
         return nullptr;
     kept.emplace(kept.begin(), path, table);
     if (kept.size() > kKept)
@@ -124,12 +104,13 @@ std::string PathHash(const std::string& path)
 // stream is then at that node's first posting.
 bool EntryHolds(CStringTreeIndex& tree, CIndexStream& stream, const CKeyCacheView& view, std::uint64_t i)
 {
-    const std::optional<std::string_view> key = view.KeyAt(i);
-    if (!key)
+    const std::optional<std::string> key = view.KeyAt(i);
+    const std::optional<std::uint64_t> nodeStart = view.NodeStartAt(i);
+    if (!key || !nodeStart)
         return false;
     try {
-        stream.Seek(view.NodeStartAt(i));
-        return tree.ReadNodeHead(std::string(*key).c_str(), stream);
+        stream.Seek(*nodeStart);
+        return tree.ReadNodeHead(key->c_str(), stream);
     } catch (const CIndexReadError&) {
         return false;  // an offset past the end: the table is damaged, not the index
     }
@@ -253,6 +234,33 @@ std::uint64_t EndsHash(int fd, std::uint64_t size)
     return h;
 }
 
+// EndsHash of the open file, worked out once per file and content in this
+// process: a file is known by device, inode, size and modification and
+// change times, so one rewritten in place is hashed again.
+std::uint64_t KnownEndsHash(int fd, const struct stat& st)
+{
+    using Identity = std::array<std::int64_t, 5>;
+    static std::mutex mutex;
+    static std::vector<std::pair<Identity, std::uint64_t>> known;
+    const Identity id{static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
+                      static_cast<std::int64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [identity, hash] : known) {
+            if (identity == id)
+                return hash;
+        }
+    }
+    const std::uint64_t hash = EndsHash(fd, static_cast<std::uint64_t>(st.st_size));
+    const std::lock_guard lock(mutex);
+    if (known.size() >= 64)
+        known.erase(known.begin());
+    known.emplace_back(id, hash);
+    return hash;
+}
+
 // The index file `stream` reads, as a table names it.
 std::optional<KeyCacheSource> SourceOf(const CIndexStream& stream)
 {
@@ -264,7 +272,7 @@ std::optional<KeyCacheSource> SourceOf(const CIndexStream& stream)
     source.inode = st.st_ino;
     source.size = static_cast<std::uint64_t>(st.st_size);
     source.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    source.contentHash = EndsHash(::fileno(stream.File()), source.size);
+    source.contentHash = KnownEndsHash(::fileno(stream.File()), st);
     source.path = AbsolutePath(stream.Path());
     return source;
 }
@@ -337,7 +345,7 @@ bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& s
 
     // The answer of the table in `bytes` when it is intact and `belongs`
     // takes the index file it names for this one.
-    const auto answerFrom = [&](std::string_view bytes, const auto& belongs) -> std::optional<bool> {
+    const auto answerFrom = [&](const CKeyCacheBytes& bytes, const auto& belongs) -> std::optional<bool> {
         const std::optional<CKeyCacheView> view = CKeyCacheView::Parse(bytes);
         if (!view || !belongs(view->Source()))
             return std::nullopt;
@@ -348,18 +356,18 @@ bool FindHeadwordCached(CStringTreeIndex& tree, const char* key, CIndexStream& s
 
     // The table the build left beside the index file, then the user's own.
     if (const auto beside = KeptTable(KeyTableBesidePath(stream.Path()))) {
-        if (const std::optional<bool> found = answerFrom(beside->Bytes(), sameFile))
+        if (const std::optional<bool> found = answerFrom(*beside, sameFile))
             return *found;
     }
     const std::string cachePath = KeyCacheDir() + PathHash(source->path) + ".keys";
     if (const auto own = KeptTable(cachePath)) {
-        if (const std::optional<bool> found = answerFrom(own->Bytes(), sameFileAndPath))
+        if (const std::optional<bool> found = answerFrom(*own, sameFileAndPath))
             return *found;
     }
     // Missing, stale or damaged: made again from a scan of the whole file.
     stream.Seek(root);
     if (const std::optional<std::string> bytes = BuildTable(tree, stream, *source, cachePath)) {
-        if (const std::optional<bool> found = answerFrom(*bytes, sameFileAndPath))
+        if (const std::optional<bool> found = answerFrom(CKeyCacheMemory(*bytes), sameFileAndPath))
             return *found;
     }
     stream.Seek(root);

@@ -103,47 +103,77 @@ std::optional<KeyCacheSource> ParseKeyCacheSource(std::string_view start)
     return source;
 }
 
-std::optional<CKeyCacheView> CKeyCacheView::Parse(std::string_view bytes)
+bool CKeyCacheMemory::Read(std::uint64_t at, std::size_t n, char* out) const
 {
-    std::optional<KeyCacheSource> source = ParseKeyCacheSource(bytes);
+    if (at > m_bytes.size() || n > m_bytes.size() - at)
+        return false;
+    std::memcpy(out, m_bytes.data() + at, n);
+    return true;
+}
+
+std::optional<CKeyCacheView> CKeyCacheView::Parse(const CKeyCacheBytes& bytes)
+{
+    const std::uint64_t size = bytes.Size();
+    std::string header(kHeaderBytes, '\0');
+    if (size < kHeaderBytes || !bytes.Read(0, kHeaderBytes, header.data()))
+        return std::nullopt;
+    const std::uint64_t pathBytes = LoadLe(header, 72, 8);
+    if (pathBytes > size - kHeaderBytes)
+        return std::nullopt;
+    header.resize(kHeaderBytes + pathBytes);
+    if (!bytes.Read(kHeaderBytes, pathBytes, header.data() + kHeaderBytes))
+        return std::nullopt;
+    std::optional<KeyCacheSource> source = ParseKeyCacheSource(header);
     if (!source)
         return std::nullopt;
     CKeyCacheView view;
+    view.m_bytes = &bytes;
     view.m_source = std::move(*source);
-    const std::uint64_t end = LoadLe(bytes, 12, 4);
+    const std::uint64_t end = LoadLe(header, 12, 4);
     if (end > static_cast<std::uint32_t>(KeyCacheEnd::Truncated))
         return std::nullopt;
     view.m_end = static_cast<KeyCacheEnd>(end);
-    view.m_endOffset = LoadLe(bytes, 48, 8);
-    view.m_count = LoadLe(bytes, 56, 8);
-    const std::uint64_t keyBytes = LoadLe(bytes, 64, 8);
-    const std::uint64_t pathBytes = view.m_source.path.size();
+    view.m_endOffset = LoadLe(header, 48, 8);
+    view.m_count = LoadLe(header, 56, 8);
+    view.m_keyBytes = LoadLe(header, 64, 8);
     // Every size is checked against what is there before any sum is formed.
-    const std::uint64_t rest = bytes.size() - kHeaderBytes;
-    if (view.m_count > rest / 12 || keyBytes > rest || keyBytes > std::numeric_limits<std::uint32_t>::max() ||
-        pathBytes + keyBytes + 4 * (view.m_count + 1) + 8 * view.m_count != rest)
+    const std::uint64_t rest = size - kHeaderBytes;
+    if (view.m_count > rest / 12 || view.m_keyBytes > rest ||
+        view.m_keyBytes > std::numeric_limits<std::uint32_t>::max() ||
+        pathBytes + view.m_keyBytes + 4 * (view.m_count + 1) + 8 * view.m_count != rest)
         return std::nullopt;
-    std::size_t at = kHeaderBytes + pathBytes;
-    view.m_keyStarts = bytes.substr(at, 4 * (view.m_count + 1));
-    at += view.m_keyStarts.size();
-    view.m_nodeStarts = bytes.substr(at, 8 * view.m_count);
-    at += view.m_nodeStarts.size();
-    view.m_keys = bytes.substr(at);
+    view.m_keyStartsAt = kHeaderBytes + pathBytes;
+    view.m_nodeStartsAt = view.m_keyStartsAt + 4 * (view.m_count + 1);
+    view.m_keysAt = view.m_nodeStartsAt + 8 * view.m_count;
     return view;
 }
 
-std::optional<std::string_view> CKeyCacheView::KeyAt(std::uint64_t i) const
+std::optional<std::uint64_t> CKeyCacheView::LoadAt(std::uint64_t at, std::size_t width) const
 {
-    const std::uint64_t from = LoadLe(m_keyStarts, 4 * i, 4);
-    const std::uint64_t to = LoadLe(m_keyStarts, 4 * (i + 1), 4);
-    if (from > to || to > m_keys.size())
+    char raw[8];
+    if (!m_bytes->Read(at, width, raw))
         return std::nullopt;
-    return m_keys.substr(from, to - from);
+    return LoadLe(std::string_view(raw, width), 0, width);
 }
 
-std::uint64_t CKeyCacheView::NodeStartAt(std::uint64_t i) const
+std::optional<std::string> CKeyCacheView::KeyAt(std::uint64_t i) const
 {
-    return LoadLe(m_nodeStarts, 8 * i, 8);
+    char raw[8];
+    if (!m_bytes->Read(m_keyStartsAt + 4 * i, 8, raw))
+        return std::nullopt;
+    const std::uint64_t from = LoadLe(std::string_view(raw, 8), 0, 4);
+    const std::uint64_t to = LoadLe(std::string_view(raw, 8), 4, 4);
+    if (from > to || to > m_keyBytes)
+        return std::nullopt;
+    std::string key(static_cast<std::size_t>(to - from), '\0');
+    if (!m_bytes->Read(m_keysAt + from, key.size(), key.data()))
+        return std::nullopt;
+    return key;
+}
+
+std::optional<std::uint64_t> CKeyCacheView::NodeStartAt(std::uint64_t i) const
+{
+    return LoadAt(m_nodeStartsAt + 8 * i, 8);
 }
 
 std::optional<KeyCachePlace> CKeyCacheView::Find(std::string_view key) const

@@ -61,39 +61,61 @@ struct KeyCachePlace {
     bool found = false;       ///< that entry's key is the key
 };
 
+/// Where a key cache table's bytes come from: the file, read as far as a
+/// look-up needs it, or a table just made in memory.
+class CKeyCacheBytes {
+public:
+    virtual ~CKeyCacheBytes() = default;
+    virtual std::uint64_t Size() const = 0;
+    /// Copies the `n` bytes at `at` to `out`; false when they are not there.
+    virtual bool Read(std::uint64_t at, std::size_t n, char* out) const = 0;
+};
+
+/// A table held in memory (the caller keeps the bytes).
+class CKeyCacheMemory : public CKeyCacheBytes {
+public:
+    explicit CKeyCacheMemory(std::string_view bytes) : m_bytes(bytes) {}
+    std::uint64_t Size() const override { return m_bytes.size(); }
+    bool Read(std::uint64_t at, std::size_t n, char* out) const override;
+
+private:
+    std::string_view m_bytes;
+};
+
 /// Read access to the bytes of a key cache file, which are checked as far as
-/// a look-up touches them.
+/// a look-up touches them. Reads only the header and the entries a search
+/// visits; `bytes` must outlive the view.
 class CKeyCacheView {
 public:
     /// Nothing when the header is damaged, of another version, or the bytes
     /// do not have the size it gives.
-    static std::optional<CKeyCacheView> Parse(std::string_view bytes);
+    static std::optional<CKeyCacheView> Parse(const CKeyCacheBytes& bytes);
 
     const KeyCacheSource& Source() const { return m_source; }
-
     /// How a scan that finds no headword ends, and where it leaves the stream.
     KeyCacheEnd End() const { return m_end; }
     std::uint64_t EndOffset() const { return m_endOffset; }
-
     std::uint64_t Count() const { return m_count; }
 
     /// Binary search for `key`; nothing when the table proves damaged on the
-    /// way (key offsets out of order or out of range).
+    /// way (key offsets out of order or out of range, bytes gone).
     std::optional<KeyCachePlace> Find(std::string_view key) const;
-
     /// Entry `i` (less than Count()); nothing when its offsets are damaged.
-    std::optional<std::string_view> KeyAt(std::uint64_t i) const;
-    std::uint64_t NodeStartAt(std::uint64_t i) const;
+    std::optional<std::string> KeyAt(std::uint64_t i) const;
+    std::optional<std::uint64_t> NodeStartAt(std::uint64_t i) const;
 
 private:
+    std::optional<std::uint64_t> LoadAt(std::uint64_t at, std::size_t width) const;
 
+    const CKeyCacheBytes* m_bytes = nullptr;
     KeyCacheSource m_source;
     KeyCacheEnd m_end = KeyCacheEnd::TreeEnds;
     std::uint64_t m_endOffset = 0;
     std::uint64_t m_count = 0;
-    std::string_view m_keyStarts;  // (count + 1) little-endian u32 offsets into m_keys
-    std::string_view m_nodeStarts;  // count little-endian u64
-    std::string_view m_keys;
+    std::uint64_t m_keyStartsAt = 0;  // (count + 1) little-endian u32 offsets into the keys
+    std::uint64_t m_nodeStartsAt = 0;  // count little-endian u64
+    std::uint64_t m_keysAt = 0;
+    std::uint64_t m_keyBytes = 0;
 };
 
 }  // namespace tabrel

@@ -1,6 +1,8 @@
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,18 +39,44 @@ int ReadWholeFile(const std::string& path, std::string& content, std::uint64_t m
     std::FILE* f = OpenRegularFile(path);
     if (!f)
         return errno;
+    const int fd = ::fileno(f);
+    // Read straight into a string of the file's size: no stream buffer, no
+    // copy as the string grows. A file that grows meanwhile is read on in
+    // blocks until its end.
+    struct stat st {};
+    const std::uint64_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     int error = 0;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        content.append(buffer, n);
-        if (content.size() > maxBytes) {
-            error = EFBIG;
-            break;
+    if (expected > maxBytes) {
+        error = EFBIG;
+    } else {
+        std::size_t size = static_cast<std::size_t>(expected) + 1;  // one byte more shows the end
+        content.resize(size);
+        std::size_t done = 0;
+        for (;;) {
+            if (done == size) {
+                if (size > maxBytes) {
+                    error = EFBIG;
+                    break;
+                }
+                const std::uint64_t cap = maxBytes == UINT64_MAX ? maxBytes : maxBytes + 1;
+                size = static_cast<std::size_t>(std::min<std::uint64_t>(cap, size + (size >> 1) + 65536));
+                content.resize(size);
+            }
+            const ssize_t n = ::read(fd, content.data() + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = errno ? errno : EIO;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
         }
+        content.resize(done);
+        if (!error && done > maxBytes)
+            error = EFBIG;
     }
-    if (!error && std::ferror(f))
-        error = errno ? errno : EIO;
     std::fclose(f);
     return error;
 }

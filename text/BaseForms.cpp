@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -124,6 +125,155 @@ void AddBases(std::string_view rest, std::string_view form, std::vector<std::str
         rest.remove_prefix(stop);
     }
 }
+
+// The lines of a sorted table whole in memory.
+struct MemoryLines {
+    std::string_view text;
+
+    std::uint64_t Size() const { return text.size(); }
+    // The start of the line holding byte `mid` - 1, but not before `lo`.
+    std::uint64_t LineStart(std::uint64_t mid, std::uint64_t lo) const
+    {
+        const std::size_t nl = mid == 0 ? std::string_view::npos : text.rfind('\n', mid - 1);
+        return nl == std::string_view::npos || nl + 1 < lo ? lo : nl + 1;
+    }
+    // The line at `at` without its newline; `next` is where the next starts.
+    std::string_view Line(std::uint64_t at, std::string&, std::uint64_t& next) const
+    {
+        next = NextLine(text, at);
+        return text.substr(at, std::min(text.find('\n', at), text.size()) - at);
+    }
+};
+
+// The lines of a sorted table in its file, read in blocks. A file cut
+// meanwhile reads as ending early: forms past the cut are not found.
+struct FileLines {
+    const CPagedFile& file;
+    static constexpr std::uint64_t kBlock = CPagedFile::kBlockBytes;
+
+    std::uint64_t Size() const { return file.Size(); }
+    std::uint64_t LineStart(std::uint64_t mid, std::uint64_t lo) const
+    {
+        for (std::uint64_t pos = mid; pos > lo;) {
+            const std::uint64_t first = (pos - 1) / kBlock * kBlock;
+            const std::string_view block = file.Block(first / kBlock);
+            const std::uint64_t from = std::max(first, lo);
+            if (block.size() < pos - first)
+                return lo;
+            const std::string_view part = block.substr(from - first, pos - from);
+            const std::size_t nl = part.rfind('\n');
+            if (nl != std::string_view::npos)
+                return from + nl + 1;
+            pos = from;
+        }
+        return lo;
+    }
+    std::string_view Line(std::uint64_t at, std::string& scratch, std::uint64_t& next) const
+    {
+        scratch.clear();
+        next = Size();
+        for (std::uint64_t pos = at; pos < Size();) {
+            const std::uint64_t first = pos / kBlock * kBlock;
+            const std::string_view block = file.Block(first / kBlock);
+            if (block.size() <= pos - first)
+                break;
+            const std::string_view part = block.substr(pos - first);
+            const std::size_t nl = part.find('\n');
+            scratch.append(part.substr(0, nl));
+            if (nl != std::string_view::npos) {
+                next = pos + nl + 1;
+                break;
+            }
+            pos = first + block.size();
+        }
+        return scratch;
+    }
+};
+
+// Binary search of a sorted table for the first line whose form is not
+// less than `form`, then the bases of every line of that form.
+template <typename Lines>
+std::vector<std::string> FindSorted(const Lines& lines, std::string_view form)
+{
+    std::vector<std::string> bases;
+    std::string scratch;
+    std::string_view rest;
+    std::uint64_t next = 0;
+    std::uint64_t lo = 0;  // always a line start
+    std::uint64_t hi = lines.Size();
+    while (lo < hi) {
+        const std::uint64_t line = lines.LineStart(lo + (hi - lo) / 2, lo);
+        if (FirstWord(lines.Line(line, scratch, next), 0) < form)
+            lo = next;
+        else
+            hi = line;
+    }
+    for (std::uint64_t at = lo; at < lines.Size(); at = next) {
+        if (FirstWord(lines.Line(at, scratch, next), 0, &rest) != form)
+            break;
+        AddBases(rest, form, bases);
+    }
+    return bases;
+}
+
+// Whether the lines of `text` (whole lines; the last may lack its newline)
+// are in byte order of their first words, the first not before `previous`,
+// which is then set to the last line's first word. One pass, no copies: the
+// check runs over the whole table at every load.
+bool LinesInOrder(std::string_view text, std::string& previous)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* before = previous.data();
+    std::size_t beforeSize = previous.size();
+    while (p < end) {
+        while (p < end && IsBlank(*p))
+            ++p;
+        const char* const word = p;
+        while (p < end && *p != '\n' && !IsBlank(*p))
+            ++p;
+        const std::size_t size = static_cast<std::size_t>(p - word);
+        const int order = std::memcmp(word, before, std::min(size, beforeSize));
+        if (order < 0 || (order == 0 && size < beforeSize))
+            return false;
+        before = word;
+        beforeSize = size;
+        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        p = nl ? static_cast<const char*>(nl) + 1 : end;
+    }
+    previous.assign(before, beforeSize);
+    return true;
+}
+
+// LinesInOrder over the whole file, read through once in pieces and nothing
+// kept but a line cut by the end of a piece.
+bool FileIsSorted(const CPagedFile& file)
+{
+    bool sorted = true;
+    std::string previous;
+    std::string partial;
+    char buffer[16384];
+    const bool read = file.Stream(buffer, sizeof buffer, [&](std::string_view piece) {
+        if (!sorted)
+            return;
+        if (!partial.empty()) {
+            const std::size_t nl = piece.find('\n');
+            partial.append(piece.substr(0, nl));
+            if (nl == std::string_view::npos)
+                return;
+            sorted = LinesInOrder(partial, previous);
+            partial.clear();
+            piece.remove_prefix(nl + 1);
+        }
+        const std::size_t last = piece.rfind('\n');
+        const std::size_t whole = last == std::string_view::npos ? 0 : last + 1;
+        sorted = sorted && LinesInOrder(piece.substr(0, whole), previous);
+        partial.assign(piece.substr(whole));
+    });
+    if (sorted && !partial.empty())
+        sorted = LinesInOrder(partial, previous);
+    return read && sorted;
+}
 }  // namespace
 
 CIrregularForms CIrregularForms::Parse(std::string text)
@@ -133,14 +283,8 @@ CIrregularForms CIrregularForms::Parse(std::string text)
     const std::string_view all(table.m_text);
     if (all.starts_with(kSortedMark)) {
         // Marked sorted: believed only when it is, else indexed as any other.
-        bool sorted = true;
-        std::string_view previous;
-        for (std::size_t pos = 0; sorted && pos < all.size(); pos = NextLine(all, pos)) {
-            const std::string_view form = FirstWord(all, pos);
-            sorted = !(form < previous);
-            previous = form;
-        }
-        if (sorted) {
+        std::string previous;
+        if (LinesInOrder(all, previous)) {
             table.m_presorted = true;
             return table;
         }
@@ -183,9 +327,22 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path, bool* re
         !same(cache.ctime, st.st_ctim)) {
         // Read once per change of the file; one too large is not read at all.
         cache = Entry{path, st.st_mtim, st.st_ctim, st.st_size, {}};
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) {
+            if (refused)
+                *refused = true;
+            return cache.table;
+        }
+        // A table marked sorted, and found so, is searched in its file;
+        // any other is read whole and indexed.
+        auto file = std::make_shared<const CPagedFile>(path);
+        char mark[sizeof kSortedMark - 1];
+        if (file->IsOpen() && file->Size() <= kMaxBytes && file->Read(0, sizeof mark, mark) &&
+            std::string_view(mark, sizeof mark) == kSortedMark && FileIsSorted(*file)) {
+            cache.table.m_file = std::move(file);
+            return cache.table;
+        }
         std::string content;
-        const int error = static_cast<std::uint64_t>(st.st_size) > kMaxBytes ? EFBIG
-                                                                             : ReadWholeFile(path, content, kMaxBytes);
+        const int error = ReadWholeFile(path, content, kMaxBytes);
         if (error == 0)
             cache.table = Parse(std::move(content));
         else if (error == EFBIG && refused)
@@ -199,26 +356,12 @@ std::vector<std::string> CIrregularForms::Find(std::string_view form) const
     std::vector<std::string> bases;
     if (form.empty() || form.front() == '#')  // comment lines have no forms
         return bases;
+    if (m_file)
+        return FindSorted(FileLines{*m_file}, form);
     const std::string_view text(m_text);
+    if (m_presorted)
+        return FindSorted(MemoryLines{text}, form);
     std::string_view rest;
-    if (m_presorted) {
-        // Binary search over line starts for the first line whose form is
-        // not less than `form`; `lo` is always a line start.
-        std::size_t lo = 0;
-        std::size_t hi = text.size();
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            const std::size_t nl = mid == 0 ? std::string_view::npos : text.rfind('\n', mid - 1);
-            const std::size_t line = nl == std::string_view::npos || nl + 1 < lo ? lo : nl + 1;
-            if (FirstWord(text, line) < form)
-                lo = NextLine(text, line);
-            else
-                hi = line;
-        }
-        for (std::size_t at = lo; at < text.size() && FirstWord(text, at, &rest) == form; at = NextLine(text, at))
-            AddBases(rest, form, bases);
-        return bases;
-    }
     auto it = std::lower_bound(m_lineStarts.begin(), m_lineStarts.end(), form,
                                [&](std::size_t line, std::string_view f) { return FirstWord(text, line) < f; });
     for (; it != m_lineStarts.end() && FirstWord(text, *it, &rest) == form; ++it)

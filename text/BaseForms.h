@@ -6,9 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/PagedFile.h"
 
 namespace tabrel {
 
@@ -23,7 +26,9 @@ inline constexpr char kSortedMark[] = "# sorted\n";
 /// Irregular inflections: one line per form, "form base [base...]", words
 /// in lower case separated by blanks; lines starting with "#" and lines of
 /// one word are ignored. A table that starts with kSortedMark is searched by
-/// binary search in its text; any other is indexed and sorted once.
+/// binary search in its text; any other is indexed and sorted once. A
+/// sorted table read from a file is searched in the file itself, read in
+/// blocks as searches touch them, so a look-up does not pay for a copy.
 class CIrregularForms {
 public:
     static CIrregularForms Parse(std::string text);
@@ -42,9 +47,10 @@ public:
     std::vector<std::string> Find(std::string_view form) const;
 
     /// Whether the table has no text at all (its file missing or empty).
-    bool IsEmpty() const { return m_text.empty(); }
+    bool IsEmpty() const { return m_text.empty() && (!m_file || m_file->Size() == 0); }
 
 private:
+    std::shared_ptr<const CPagedFile> m_file;  // a sorted table searched in its file
     std::string m_text;
     bool m_presorted = false;               // searched in m_text itself
     std::vector<std::size_t> m_lineStarts;  // otherwise: lines with bases, sorted by form

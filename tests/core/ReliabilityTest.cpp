@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "document/LookUpEngine.h"
 #include "document/LookUpTrigger.h"
 #include "document/TabrelDoc.h"
+#include "platform/PagedFile.h"
 #include "index/IndexBuilder.h"
 #include "index/IndexFiles.h"
 #include "index/KeyCache.h"
@@ -430,12 +432,82 @@ TEST(Reliability, TableMarkedSortedIsCheckedWhileLoading)
         {"not sorted", "# sorted\nwent go\nbetter good\nmice mouse\n"},
         {"comment late", "# sorted\nbetter good\nmice mouse\n# note\nwent go\n"},
     };
+    // Once held in memory, once searched in its file.
+    const TempDir dir;
     for (const Case& c : cases) {
-        const CIrregularForms table = CIrregularForms::Parse(c.table);
-        EXPECT_EQ(table.Find("better"), std::vector<std::string>{"good"}) << c.name;
-        EXPECT_EQ(table.Find("mice"), std::vector<std::string>{"mouse"}) << c.name;
-        EXPECT_EQ(table.Find("went"), std::vector<std::string>{"go"}) << c.name;
+        const CIrregularForms inMemory = CIrregularForms::Parse(c.table);
+        const CIrregularForms& inFile = CIrregularForms::Cached(dir.Write(std::string(c.name) + ".txt", c.table));
+        for (const CIrregularForms* table : {&inMemory, &inFile}) {
+            EXPECT_EQ(table->Find("better"), std::vector<std::string>{"good"}) << c.name;
+            EXPECT_EQ(table->Find("mice"), std::vector<std::string>{"mouse"}) << c.name;
+            EXPECT_EQ(table->Find("went"), std::vector<std::string>{"go"}) << c.name;
+        }
     }
+}
+
+// A sorted table searched in its file, read in blocks, answers as the same
+// text searched in memory: lines across block ends, a line longer than a
+// block, forms sharing long prefixes, several lines of one form, absent
+// forms before, between and after all others.
+TEST(Reliability, SortedTableInItsFileAnswersAsInMemory)
+{
+    std::string text = "# sorted\n";
+    std::vector<std::string> forms;
+    for (int i = 0; i < 3000; ++i) {
+        std::string form = "f" + std::string(static_cast<std::size_t>(i % 13), 'a') + std::to_string(100000 + i * 7);
+        forms.push_back(form);
+        text += form + " base" + std::to_string(i) + (i % 97 == 0 ? " other" + std::to_string(i) : "") + "\n";
+        if (i == 1500)
+            text += form + " " + std::string(3000, 'x') + "\n";  // the same form again, longer than a block
+    }
+    std::sort(forms.begin(), forms.end());
+    std::string sorted = "# sorted\n";
+    {
+        std::vector<std::string> lines;
+        std::size_t at = text.find('\n') + 1;
+        while (at < text.size()) {
+            const std::size_t nl = text.find('\n', at);
+            lines.push_back(text.substr(at, nl + 1 - at));
+            at = nl + 1;
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+            return a.substr(0, a.find(' ')) < b.substr(0, b.find(' '));
+        });
+        for (const std::string& l : lines)
+            sorted += l;
+        sorted.pop_back();  // the last line without its newline
+    }
+    const TempDir dir;
+    const CIrregularForms& inFile = CIrregularForms::Cached(dir.Write("forms.txt", sorted));
+    const CIrregularForms inMemory = CIrregularForms::Parse(sorted);
+    std::vector<std::string> probes = forms;
+    for (const char* absent : {"a", "f", "faaaa", "fa100008", "zzz", "#", "f100000 ", ""})
+        probes.emplace_back(absent);
+    int found = 0;
+    for (const std::string& form : probes) {
+        const std::vector<std::string> bases = inMemory.Find(form);
+        found += !bases.empty();
+        EXPECT_EQ(inFile.Find(form), bases) << form;
+    }
+    EXPECT_EQ(found, static_cast<int>(forms.size()));
+}
+
+// A paged file cut after it was opened reads as ending early: reads past the
+// cut fail, nothing faults.
+TEST(Reliability, PagedFileCutWhileOpenFailsItsReads)
+{
+    const TempDir dir;
+    const std::string path = dir.Write("table", std::string(10 * CPagedFile::kBlockBytes, 'k'));
+    const CPagedFile file(path);
+    ASSERT_TRUE(file.IsOpen());
+    char out[16];
+    EXPECT_TRUE(file.Read(CPagedFile::kBlockBytes - 8, sizeof out, out));  // across a block end
+    EXPECT_FALSE(file.Read(file.Size() - 8, sizeof out, out));             // past the end
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    EXPECT_TRUE(file.Read(CPagedFile::kBlockBytes - 8, sizeof out, out));   // a block read before stays
+    EXPECT_FALSE(file.Read(5 * CPagedFile::kBlockBytes, sizeof out, out));  // one not read yet is gone
+    EXPECT_TRUE(file.Block(7).empty());
+    EXPECT_FALSE(CPagedFile(dir.Path()).IsOpen());  // a folder is no file
 }
 
 // Accents and voicing marks written as combining characters read as the

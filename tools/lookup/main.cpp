@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -38,6 +37,18 @@ namespace {
 constexpr int kExitFound = 0;
 constexpr int kExitNone = 1;
 constexpr int kExitError = 2;
+
+// Whole strings to a stream through stdio: the C++ streams would set up
+// their locales at every start of this often-run tool.
+void Write(std::FILE* to, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+void ErrorLine(std::string_view text)
+{
+    Write(stderr, std::string(text) + '\n');
+}
 
 const char kUsage[] =
     "Usage: tabrel-lookup [--index-dir DIR] [--manual] [--exact] [--raw] [--] TEXT\n"
@@ -108,7 +119,7 @@ const char kUsage[] =
 // Message boxes become lines on standard error; there is nothing to choose.
 class TerminalUi : public CNullUiServices {
 public:
-    void MessageBox(std::string_view text) override { std::cerr << text << '\n'; }
+    void MessageBox(std::string_view text) override { ErrorLine(text); }
 };
 
 // --show-text: the title and the lines of `path` as the reader shows them.
@@ -116,11 +127,11 @@ int ShowText(const std::string& path)
 {
     ReaderText text = ReadForReader(path);
     if (!text.opened) {
-        std::cerr << "tabrel-lookup: " << res::ErrorText({ErrorCode::FileOpen, path}) << '\n';
+        ErrorLine("tabrel-lookup: " + res::ErrorText({ErrorCode::FileOpen, path}));
         return kExitError;
     }
     if (text.error && text.lines.empty()) {
-        std::cerr << "tabrel-lookup: " << res::ErrorText(text.error) << '\n';
+        ErrorLine("tabrel-lookup: " + res::ErrorText(text.error));
         return kExitError;
     }
     const std::string title =
@@ -131,10 +142,10 @@ int ShowText(const std::string& path)
         table.Append(line, out);
         out += '\n';
     }
-    std::cout << out;
-    std::cout.flush();
+    Write(stdout, out);
+    std::fflush(stdout);
     if (text.error) {
-        std::cerr << "tabrel-lookup: " << res::ErrorText(text.error) << '\n';  // the lines so far were shown
+        ErrorLine("tabrel-lookup: " + res::ErrorText(text.error));  // the lines so far were shown
         return kExitError;
     }
     return kExitFound;
@@ -142,7 +153,7 @@ int ShowText(const std::string& path)
 
 int UsageError(const std::string& what)
 {
-    std::cerr << "tabrel-lookup: " << what << "\nTry 'tabrel-lookup --help'.\n";
+    Write(stderr, "tabrel-lookup: " + what + "\nTry 'tabrel-lookup --help'.\n");
     return kExitError;
 }
 
@@ -205,10 +216,10 @@ int main(int argc, char** argv)
         } else if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help") {
-            std::cout << kUsage;
+            Write(stdout, kUsage);
             return kExitFound;
         } else if (arg == "--version") {
-            std::cout << "tabrel-lookup " << kVersion << '\n';
+            Write(stdout, std::string("tabrel-lookup ") + kVersion + '\n');
             return kExitFound;
         } else if (arg == "--manual") {
             manual = true;
@@ -263,7 +274,7 @@ int main(int argc, char** argv)
         return UsageError("--voice must be " + std::string(kVoiceEnUs) + " or " + kVoiceEnGb);
     if (ipa) {
         if (!CSpeechService::Instance().IsAvailable()) {
-            std::cerr << "tabrel-lookup: the speech engine cannot start (is espeak-ng-data installed?)\n";
+            ErrorLine("tabrel-lookup: the speech engine cannot start (is espeak-ng-data installed?)");
             return kExitError;
         }
         const std::string chosen =
@@ -271,7 +282,7 @@ int main(int argc, char** argv)
         const std::string phonemes = IpaOf(texts[0], NormalizeVoice(chosen));
         if (phonemes.empty())
             return kExitNone;
-        std::cout << phonemes << '\n';
+        Write(stdout, phonemes + '\n');
         return kExitFound;
     }
     if (voice)
@@ -282,7 +293,7 @@ int main(int argc, char** argv)
                              : IsAscii(texts[0]) ? texts[0]
                                                  : Utf8ToCp932(texts[0], &replaced);
     if (replaced != 0) {
-        std::cerr << "tabrel-lookup: TEXT holds characters that code page 932 cannot represent\n";
+        ErrorLine("tabrel-lookup: TEXT holds characters that code page 932 cannot represent");
         return kExitError;
     }
 
@@ -292,11 +303,11 @@ int main(int argc, char** argv)
         // rather than report that nothing was found.
         struct stat st {};
         if (indexDir->empty() || ::stat(indexDir->c_str(), &st) != 0) {
-            std::cerr << "tabrel-lookup: --index-dir " << *indexDir << ": no such folder\n";
+            ErrorLine("tabrel-lookup: --index-dir " + *indexDir + ": no such folder");
             return kExitError;
         }
         if (!S_ISDIR(st.st_mode)) {
-            std::cerr << "tabrel-lookup: --index-dir " << *indexDir << ": not a folder\n";
+            ErrorLine("tabrel-lookup: --index-dir " + *indexDir + ": not a folder");
             return kExitError;
         }
         dir = indexDir->empty() || indexDir->back() == '/' ? *indexDir : *indexDir + "/";
@@ -310,14 +321,14 @@ int main(int argc, char** argv)
     if (clickMode) {
         doc = std::make_shared<CTabrelDoc>(ui);
         if (doc->LoadTextFile(*textFile) != TextLoadOutcome::Read) {
-            std::cerr << "tabrel-lookup: --text " << *textFile << ": cannot be read\n";
+            ErrorLine("tabrel-lookup: --text " + *textFile + ": cannot be read");
             return kExitError;
         }
         const CExStringList& lines = doc->GetTextList();
         const auto lineIndex = static_cast<std::size_t>(*textLine - 1);
         if (lineIndex >= lines.GetCount()) {
-            std::cerr << "tabrel-lookup: --line " << *textLine << ": the text has " << lines.GetCount()
-                      << " lines\n";
+            ErrorLine("tabrel-lookup: --line " + std::to_string(*textLine) + ": the text has " +
+                      std::to_string(lines.GetCount()) + " lines");
             return kExitError;
         }
         plan = PlanTextPick([&](std::size_t k) { return lines.GetAt(k); }, lines.GetCount(), lineIndex,
@@ -330,11 +341,11 @@ int main(int argc, char** argv)
                 const std::size_t to = k == plan.markEndLine ? plan.markEnd : l.size();
                 marked += (k == plan.markLine ? "" : " ") + std::string(l.substr(from, to - from));
             }
-            std::cerr << "marked: " << Cp932ToUtf8(marked) << '\n';
+            ErrorLine("marked: " + Cp932ToUtf8(marked));
         }
     } else if (manual) {
         if (const auto refusal = CheckManualText(text)) {
-            std::cerr << *refusal << '\n';
+            ErrorLine(*refusal);
             return kExitError;
         }
         plan = PlanManualLookUp(text, dir, baseForms);
@@ -363,10 +374,10 @@ int main(int argc, char** argv)
         else
             ForTerminal(line, terminal, table, out);
     }
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-    std::cout.flush();
+    Write(stdout, out);
+    std::fflush(stdout);
     if (status.outcome == LookUpOutcome::Abandoned) {
-        std::cerr << "tabrel-lookup: " << res::ErrorText(status.error) << '\n';
+        ErrorLine("tabrel-lookup: " + res::ErrorText(status.error));
         return kExitError;
     }
     return results.empty() ? kExitNone : kExitFound;
