@@ -12,13 +12,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/IndexFiles.h"
 #include "index/KeyCacheFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/CacheFolder.h"
 #include "platform/PagedFile.h"
 #include "platform/RegularFile.h"
 
@@ -179,22 +179,6 @@ std::optional<std::string> MakeTable(CStringTreeIndex& tree, CIndexStream& strea
     return SerializeKeyCache(source, end, stream.Tell(), std::move(entries));
 }
 
-// The user's cache folder, made with mode 0700 when missing; false when it
-// must not be written: not a folder, or a link or folder that belongs to
-// someone else (who could then point the tables at any file).
-bool UsableCacheFolder(const std::string& folder)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ec);
-    ::mkdir(folder.c_str(), 0700);
-    struct stat link {};
-    struct stat st {};
-    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    const uid_t me = ::geteuid();
-    return (!S_ISLNK(link.st_mode) || link.st_uid == me) && st.st_uid == me;
-}
-
 // Makes the table and writes it to the user's cache folder (the caller then
 // scans as usual when it cannot be made).
 std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stream, const KeyCacheSource& source,
@@ -302,15 +286,7 @@ std::uint64_t KeyCacheMinBytes()
 
 std::string KeyCacheDir()
 {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/tabrel/";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* pw = ::getpwuid(::getuid());
-        home = pw ? pw->pw_dir : "";
-    }
-    return std::string(home) + "/.cache/tabrel/";
+    return UserCacheDir();
 }
 
 std::string KeyCachePath(const std::string& indexPath)

@@ -292,12 +292,24 @@ CachedFile& Refresh(ProfileCache& cache, const std::string& path)
             ++cache.reads;
             struct stat st {};
             identity = ::fstat(::fileno(f), &st) == 0 ? IdentityOf(st) : FileIdentity{};
-            std::string text;
-            char buffer[65536];
-            std::size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                text.append(buffer, n);
-            if (!std::ferror(f))
+            // Straight into the string, sized by the file: no buffer on the
+            // stack, no copies as it grows.
+            std::string text(identity.present ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+            std::size_t done = 0;
+            bool failed = false;
+            for (;;) {
+                if (done == text.size())
+                    text.resize(text.size() * 2);
+                const ssize_t n = ::read(::fileno(f), text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                failed = n < 0;
+                if (n <= 0)
+                    break;
+                done += static_cast<std::size_t>(n);
+            }
+            text.resize(done);
+            if (!failed)
                 content = std::make_shared<const std::string>(std::move(text));
             std::fclose(f);
         }

@@ -12,8 +12,8 @@ namespace tabrel {
 
 std::FILE* OpenRegularFile(const std::string& path)
 {
-    // O_NONBLOCK keeps open() from waiting for a FIFO's writer; it is cleared
-    // again once the file is known to be regular.
+    // O_NONBLOCK keeps open() from waiting for a FIFO's writer. It stays set:
+    // reads of a regular file never wait anyway.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -24,9 +24,6 @@ std::FILE* OpenRegularFile(const std::string& path)
         errno = saved;
         return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f)
         ::close(fd);

@@ -4,11 +4,17 @@
 #include <iterator>
 #include <map>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/AtomicFile.h"
+#include "platform/CacheFolder.h"
 #include "platform/RegularFile.h"
 
 namespace tabrel {
@@ -222,26 +228,36 @@ std::vector<std::string> FindSorted(const Lines& lines, std::string_view form)
 // check runs over the whole table at every load.
 bool LinesInOrder(std::string_view text, std::string& previous)
 {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const char* before = previous.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    const auto* before = reinterpret_cast<const unsigned char*>(previous.data());
     std::size_t beforeSize = previous.size();
+    const auto stops = [](unsigned char c) { return c == '\n' || IsBlank(static_cast<char>(c)); };
     while (p < end) {
-        while (p < end && IsBlank(*p))
+        while (p < end && IsBlank(static_cast<char>(*p)))
             ++p;
-        const char* const word = p;
-        while (p < end && *p != '\n' && !IsBlank(*p))
+        // Compared with the word before while it is read: the common start,
+        // then the first byte that differs decides.
+        const unsigned char* const word = p;
+        std::size_t same = 0;
+        while (same < beforeSize && p < end && *p == before[same]) {
             ++p;
-        const std::size_t size = static_cast<std::size_t>(p - word);
-        const int order = std::memcmp(word, before, std::min(size, beforeSize));
-        if (order < 0 || (order == 0 && size < beforeSize))
+            ++same;
+        }
+        if (same < beforeSize && (p == end || stops(*p) || *p < before[same]))
             return false;
+        while (p < end && !stops(*p))
+            ++p;
         before = word;
-        beforeSize = size;
-        const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        p = nl ? static_cast<const char*>(nl) + 1 : end;
+        beforeSize = static_cast<std::size_t>(p - word);
+        if (p < end && *p != '\n') {
+            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            p = nl ? static_cast<const unsigned char*>(nl) : end;
+        }
+        if (p < end)
+            ++p;
     }
-    previous.assign(before, beforeSize);
+    previous.assign(reinterpret_cast<const char*>(before), beforeSize);
     return true;
 }
 
@@ -273,6 +289,50 @@ bool FileIsSorted(const CPagedFile& file)
     if (sorted && !partial.empty())
         sorted = LinesInOrder(partial, previous);
     return read && sorted;
+}
+
+// A sorted table's check is kept as a verdict in the user's cache folder, so
+// the next start of a tool trusts the table without reading it through. The
+// verdict names the file as device, inode, size, modification and change
+// times and path: a table rewritten in place has a new change time, and its
+// old verdict is not believed.
+std::string VerdictText(const std::string& path, const struct stat& st)
+{
+    char head[160];
+    std::snprintf(head, sizeof head, "sorted %llu %llu %lld %lld.%09ld %lld.%09ld\n",
+                  static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                  static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                  static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+    return head + path + "\n";
+}
+
+std::string VerdictPath(const std::string& path)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "sorted-%016llx",
+                  static_cast<unsigned long long>(std::hash<std::string>{}(path)));
+    return UserCacheDir() + name;
+}
+
+// Whether the cache holds this very file's verdict, written by this user.
+bool VerdictHolds(const std::string& path, const struct stat& table)
+{
+    const std::string expected = VerdictText(path, table);
+    const int fd = ::open(VerdictPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char bytes[4608];
+    struct stat st {};
+    const bool mine = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    const ssize_t n = mine ? ::read(fd, bytes, sizeof bytes) : -1;
+    ::close(fd);
+    return n >= 0 && static_cast<std::size_t>(n) == expected.size() && std::memcmp(bytes, expected.data(), expected.size()) == 0;
+}
+
+void KeepVerdict(const std::string& path, const struct stat& table)
+{
+    if (UsableCacheFolder(UserCacheDir()))
+        ReplaceFileNoFollow(VerdictPath(path), VerdictText(path, table));  // a verdict not kept is only work again
 }
 }  // namespace
 
@@ -337,7 +397,8 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path, bool* re
         auto file = std::make_shared<const CPagedFile>(path);
         char mark[sizeof kSortedMark - 1];
         if (file->IsOpen() && file->Size() <= kMaxBytes && file->Read(0, sizeof mark, mark) &&
-            std::string_view(mark, sizeof mark) == kSortedMark && FileIsSorted(*file)) {
+            std::string_view(mark, sizeof mark) == kSortedMark &&
+            (VerdictHolds(path, file->Status()) || (FileIsSorted(*file) && (KeepVerdict(path, file->Status()), true)))) {
             cache.table.m_file = std::move(file);
             return cache.table;
         }
