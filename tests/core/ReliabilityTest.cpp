@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -490,6 +491,41 @@ TEST(Reliability, SortedTableInItsFileAnswersAsInMemory)
         EXPECT_EQ(inFile.Find(form), bases) << form;
     }
     EXPECT_EQ(found, static_cast<int>(forms.size()));
+}
+
+// A sorted table's check is kept as a verdict for the next start; a table
+// rewritten in place afterwards (same size, its old modification time put
+// back) is not taken for the one checked, and is checked again.
+TEST(Reliability, SortedVerdictIsNotBelievedForATableRewrittenInPlace)
+{
+    const TempDir dir;
+    ScopedEnv cacheHome{"XDG_CACHE_HOME", dir.Path() + "/cache"};
+    const std::string sorted = "# sorted\nbetter good\nmice mouse\nwent go\n";
+    const std::string unsorted = "# sorted\nwent go\nbetter good\nmice mouse\n";
+    ASSERT_EQ(sorted.size(), unsorted.size());
+    const std::string path = dir.Write("forms.txt", sorted);
+    EXPECT_EQ(CIrregularForms::Cached(path).Find("went"), std::vector<std::string>{"go"});
+    std::vector<std::string> verdicts;
+    for (const auto& entry : fs::directory_iterator(dir.Path() + "/cache/tabrel"))
+        verdicts.push_back(entry.path().filename().string());
+    ASSERT_EQ(verdicts.size(), 1u);
+    EXPECT_TRUE(verdicts[0].starts_with("sorted-"));
+
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a later change time
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, unsorted.data(), unsorted.size(), 0), static_cast<ssize_t>(unsorted.size()));
+        ::close(fd);
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const CIrregularForms& again = CIrregularForms::Cached(path);
+    EXPECT_EQ(again.Find("better"), std::vector<std::string>{"good"});
+    EXPECT_EQ(again.Find("mice"), std::vector<std::string>{"mouse"});
+    EXPECT_EQ(again.Find("went"), std::vector<std::string>{"go"});
 }
 
 // A paged file cut after it was opened reads as ending early: reads past the
