@@ -1,5 +1,6 @@
 #include "books/EncodingDetector.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,10 +31,17 @@ bool IsAsciiAlnum(unsigned char b) { return IsAsciiLetter(b) || IsAsciiDigit(b);
 bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 bool IsUndefinedIn1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
-// The end of the run of bytes below 0x80 that starts at `i`: eight bytes
-// at a time, then one at a time.
+// The end of the run of bytes below 0x80 that starts at `i`: many bytes at
+// a time, then one at a time.
 std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n)
 {
+    // 32 bytes a step through long ASCII stretches (a whole English text).
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u)
+            break;
+    }
     for (; i + 8 <= n; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, sizeof word);
@@ -243,6 +251,36 @@ TextEncoding DetectTextFileEncoding(const std::string& path)
     }
     detector.Finish();
     return detector.Verdict();
+}
+
+TextEncoding DetectTextEncoding(std::string_view text)
+{
+    return CTextEncodingJudge(text).Verdict();
+}
+
+// Blocks as a file read kScanBlock bytes at a time gives them, so the
+// verdict is that of DetectTextFileEncoding.
+static_assert(CTextEncodingJudge::kBlockBytes == kScanBlock);
+
+void CTextEncodingJudge::FeedBlocksTo(std::size_t end)
+{
+    while (!m_done && m_fed + kBlockBytes <= std::min(end, m_text.size())) {
+        m_detector.Feed(m_text.substr(m_fed, kBlockBytes));
+        m_fed += kBlockBytes;
+        m_done = m_detector.Settled();
+    }
+}
+
+TextEncoding CTextEncodingJudge::Verdict()
+{
+    FeedBlocksTo(m_text.size());
+    if (!m_done) {
+        m_detector.Feed(m_text.substr(m_fed));  // the last block, shorter
+        m_fed = m_text.size();
+        m_done = true;
+    }
+    m_detector.Finish();
+    return m_detector.Verdict();
 }
 
 }  // namespace tabrel

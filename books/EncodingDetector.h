@@ -128,4 +128,33 @@ private:
 /// file cannot be opened; a read error ends the look where it happened.
 TextEncoding DetectTextFileEncoding(const std::string& path);
 
+/// The same verdict for a text's bytes held in memory (a mapped file).
+TextEncoding DetectTextEncoding(std::string_view text);
+
+/// DetectTextEncoding done as another pass over the same bytes goes: the
+/// text is judged block by block up to where that pass has got, while the
+/// bytes are still in the cache.
+class CTextEncodingJudge {
+public:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+    explicit CTextEncodingJudge(std::string_view text) : m_text(text) {}
+    /// Judges the whole blocks that end at or before `end`.
+    void FeedTo(std::size_t end)
+    {
+        if (end >= m_fed + kBlockBytes && !m_done)
+            FeedBlocksTo(end);
+    }
+    /// Judges the rest and gives the verdict.
+    TextEncoding Verdict();
+
+private:
+    void FeedBlocksTo(std::size_t end);
+
+    std::string_view m_text;
+    CEncodingDetector m_detector;
+    std::size_t m_fed = 0;
+    bool m_done = false;  // settled, or the text judged to its end
+};
+
 }  // namespace tabrel

@@ -5,8 +5,11 @@
 #include <new>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "books/EncodingDetector.h"
 #include "books/Windows1252Text.h"
+#include "platform/MappedFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8Text.h"
@@ -189,9 +192,40 @@ private:
     bool m_inLine = false;
 };
 
+// The lines of a code page 932 text as views of its bytes, cut as the
+// pieces of LineSink cut them: at each LF (a CR before it left out), and
+// every kLineBytes bytes of a longer line, each piece at its first zero byte.
+template <typename Progress>
+void AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& progress)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto add = [&](const char* from, std::size_t n) {
+        if (const void* zero = std::memchr(from, '\0', n))
+            n = static_cast<std::size_t>(static_cast<const char*>(zero) - from);
+        lines.AddInPlace(std::string_view(from, n));
+    };
+    while (p < end) {
+        const char* const lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* stop = lf ? lf : end;
+        if (lf && stop > p && stop[-1] == '\r')
+            --stop;
+        std::size_t n = static_cast<std::size_t>(stop - p);
+        for (; n >= kLineBytes; n -= kLineBytes, p += kLineBytes)
+            add(p, kLineBytes);
+        if (lf || n > 0)
+            add(p, n);
+        p = lf ? lf + 1 : end;
+        progress(static_cast<std::size_t>(p - text.data()));
+    }
+}
+
 }  // namespace
 
-CTextLineReader::CTextLineReader(std::size_t blockBytes) : m_blockBytes(std::max<std::size_t>(1, blockBytes)) {}
+CTextLineReader::CTextLineReader(std::size_t blockBytes, bool inPlace)
+    : m_blockBytes(std::max<std::size_t>(1, blockBytes)), m_inPlace(inPlace)
+{
+}
 CTextLineReader::~CTextLineReader() = default;
 
 bool CTextLineReader::Open(const std::string& path)
@@ -208,6 +242,39 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         return outcome;
     std::FILE* file = m_file.get();
     try {
+        if (m_inPlace && (encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932)) {
+            struct stat st {};
+            std::shared_ptr<const CMappedFile> mapped;
+            if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0)
+                mapped = CMappedFile::Map(::fileno(file), static_cast<std::uint64_t>(st.st_size));
+            if (mapped) {
+                mapped->ReadingInOrder(true);
+                const std::string_view bytes = mapped->Bytes();
+                if (encoding == TextEncoding::Automatic && lines.IsEmpty()) {
+                    // One pass: the lines are cut and the text judged block by
+                    // block behind them; a text found to be in another
+                    // encoding is read again as that.
+                    lines.Hold(mapped);  // first: the lines added before a failure stay valid
+                    CTextEncodingJudge judge(bytes);
+                    AddLinesInPlace(bytes, lines, [&](std::size_t done) { judge.FeedTo(done); });
+                    encoding = judge.Verdict();
+                    if (encoding != TextEncoding::Cp932)
+                        lines.Clear();
+                } else {
+                    if (encoding == TextEncoding::Automatic)
+                        encoding = DetectTextEncoding(bytes);
+                    if (encoding == TextEncoding::Cp932) {
+                        lines.Hold(mapped);
+                        AddLinesInPlace(bytes, lines, [](std::size_t) {});
+                    }
+                }
+                mapped->ReadingInOrder(false);
+                if (encoding == TextEncoding::Cp932) {
+                    outcome.encoding = encoding;
+                    return outcome;
+                }
+            }
+        }
         outcome.encoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(m_path) : encoding;
         LineSink sink(lines, outcome.encoding);
         const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(m_blockBytes + 1);

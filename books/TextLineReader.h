@@ -32,8 +32,11 @@ struct TextReadOutcome {
 /// next line, cut between characters.
 class CTextLineReader {
 public:
-    /// Reads the file `blockBytes` at a time (at least one byte).
-    explicit CTextLineReader(std::size_t blockBytes = kBlockBytes);
+    /// Reads the file `blockBytes` at a time (at least one byte). With
+    /// `inPlace`, a code page 932 text is mapped and its lines are views of
+    /// the mapping, which the line list then holds: no copy of the text is
+    /// made, and a file cut meanwhile reads as zero bytes, never a crash.
+    explicit CTextLineReader(std::size_t blockBytes = kBlockBytes, bool inPlace = true);
     ~CTextLineReader();
 
     static constexpr std::size_t kBlockBytes = 4u << 20;
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::string m_path;
     std::size_t m_blockBytes;
+    bool m_inPlace;
 };
 
 }  // namespace tabrel

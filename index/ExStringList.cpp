@@ -94,6 +94,7 @@ void CExStringList::Clear()
         std::vector<Group>().swap(m_groups);  // clear() would keep the buffer
     }
     m_groups.clear();
+    m_held.clear();
     m_count = 0;
     m_inUse = m_blockUsed = 0;
     m_nMaxLength = -1;
@@ -125,8 +126,8 @@ std::int32_t CExStringList::ComputeMaxLength()
                 begin = 0;
                 ++run;
             }
-            longest = std::max<std::size_t>(longest, group.ends[k] - begin);
-            begin = group.ends[k];
+            longest = std::max<std::size_t>(longest, EndOf(group.ends[k]) - begin);
+            begin = NextBegin(group.ends[k]);
             any = true;
         }
     }
@@ -165,9 +166,8 @@ char* CExStringList::Reserve(std::size_t bytes)
 
 void CExStringList::AddTail(std::string_view line)
 {
-    constexpr std::size_t kRunLimit = std::numeric_limits<std::uint32_t>::max();
-    if (line.size() > kRunLimit)
-        throw std::bad_alloc();  // one line of 4 GiB: more than any pane can take
+    if (line.size() > kEndMask)
+        throw std::bad_alloc();  // one line of 1 GiB: more than any pane can take
     // The bytes first, so a failed allocation leaves the list as it was.
     char* at = nullptr;
     if (!line.empty()) {
@@ -176,6 +176,18 @@ void CExStringList::AddTail(std::string_view line)
     } else if (m_inUse > 0) {
         at = m_blocks[m_inUse - 1].bytes.get() + m_blockUsed;
     }
+    AddLineAt(at, line.size(), true);
+}
+
+void CExStringList::AddInPlace(std::string_view line)
+{
+    if (line.size() > kEndMask)
+        throw std::bad_alloc();
+    AddLineAt(line.data(), line.size(), false);
+}
+
+void CExStringList::AddLineAt(const char* at, std::size_t size, bool copied)
+{
     const std::uint32_t k = static_cast<std::uint32_t>(m_count % kGroupLines);
     if (k == 0) {
         // A new group, with a kept index array when there is one.
@@ -188,20 +200,28 @@ void CExStringList::AddTail(std::string_view line)
         }
         m_groups.back().ends = std::move(ends);
         m_groups.back().base = at;
-        m_groups.back().ends[0] = static_cast<std::uint32_t>(line.size());
+        m_groups.back().ends[0] = static_cast<std::uint32_t>(size);
         ++m_count;
         return;
     }
     Group& group = m_groups.back();
     // Where the run in force begins and where its last line ends.
     const char* base = group.runs.empty() ? group.base : group.runs.back().base;
-    const std::uint32_t first = group.runs.empty() ? 0 : group.runs.back().first;
-    const std::uint32_t runEnd = k == first ? 0 : group.ends[k - 1];
-    if (line.empty() || (at == base + runEnd && runEnd + line.size() <= kRunLimit)) {
-        group.ends[k] = static_cast<std::uint32_t>(runEnd + line.size());  // on in the same run
+    const std::uint32_t runEnd = EndOf(group.ends[k - 1]);
+    // A line goes on in the run when it follows the run's last line at most
+    // three bytes on (a copied one: right after it), and the run stays
+    // within the bits of an end. An empty copied line stands anywhere.
+    const std::uintptr_t expected = reinterpret_cast<std::uintptr_t>(base) + runEnd;
+    const std::uintptr_t found = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t gap = found - expected;
+    if (copied && size == 0) {
+        group.ends[k] = runEnd;
+    } else if (found >= expected && gap <= (copied ? 0u : 3u) && runEnd + gap + size <= kEndMask) {
+        group.ends[k - 1] |= static_cast<std::uint32_t>(gap) << kGapShift;
+        group.ends[k] = static_cast<std::uint32_t>(runEnd + gap + size);
     } else {
-        group.runs.push_back({k, at});  // a new block: a new run
-        group.ends[k] = static_cast<std::uint32_t>(line.size());
+        group.runs.push_back({k, at});  // elsewhere: a new run
+        group.ends[k] = static_cast<std::uint32_t>(size);
     }
     ++m_count;
 }

@@ -77,6 +77,16 @@ public:
     /// Appends a copy of `line`. Does not touch the cached maximum.
     void AddTail(std::string_view line);
 
+    /// Appends `line` without copying it: its bytes must stay where they are
+    /// as long as the list holds them, which Hold arranges. Lines added so
+    /// one after another, with at most three bytes between them (a line
+    /// end), take four bytes each, as copied lines do.
+    void AddInPlace(std::string_view line);
+
+    /// Keeps `owner` (the mapping that lines added in place lie in) until
+    /// Clear or destruction.
+    void Hold(std::shared_ptr<const void> owner) { m_held.push_back(std::move(owner)); }
+
     std::size_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
 
@@ -96,8 +106,8 @@ public:
                 base = run.base;
             }
         }
-        const std::uint32_t begin = k == first ? 0 : group.ends[k - 1];
-        return {base + begin, group.ends[k] - begin};
+        const std::uint32_t begin = k == first ? 0 : NextBegin(group.ends[k - 1]);
+        return {base + begin, EndOf(group.ends[k]) - begin};
     }
 
     const_iterator begin() const { return {this, 0}; }
@@ -106,6 +116,16 @@ public:
 private:
     // Room for `bytes` more bytes in the current block.
     char* Reserve(std::size_t bytes);
+    // Records a line whose bytes are at `at`, copied into the blocks or not.
+    void AddLineAt(const char* at, std::size_t size, bool copied);
+
+    // An entry of `ends`: the line's end from the start of its run in the
+    // low 30 bits, and in the top 2 the bytes skipped before the next line
+    // of the run begins (a line end left out of a line added in place).
+    static constexpr unsigned kGapShift = 30;
+    static constexpr std::uint32_t kEndMask = (1u << kGapShift) - 1;
+    static std::uint32_t EndOf(std::uint32_t entry) { return entry & kEndMask; }
+    static std::uint32_t NextBegin(std::uint32_t entry) { return (entry & kEndMask) + (entry >> kGapShift); }
 
     static constexpr std::size_t kGroupLines = 1024;
     // Lines that follow each other in one block: where the first begins.
@@ -139,6 +159,7 @@ private:
     std::vector<Block> m_blocks;  // in use, then kept from before the last Clear
     std::size_t m_inUse = 0;      // blocks holding lines: the first m_inUse
     std::size_t m_blockUsed = 0;  // bytes used in the last of them
+    std::vector<std::shared_ptr<const void>> m_held;  // what lines added in place lie in
     mutable std::int32_t m_nMaxLength = -1;  // a cache: filled by const readers too
 };
 

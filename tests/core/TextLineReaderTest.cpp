@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "ByteString.h"
 #include "TempDir.h"
 #include "books/TextLineReader.h"
+#include "index/ExStringList.h"
 #include "books/Windows1252Text.h"
 #include "platform/TextFile.h"
 #include "platform/Utf8Text.h"
@@ -67,9 +71,9 @@ std::vector<std::string> ReadPieceByPiece(const std::string& path, TextEncoding 
 }
 
 std::vector<std::string> ReadInBlocks(const std::string& path, TextEncoding encoding, TextReadOutcome* outcome = nullptr,
-                                      std::size_t blockBytes = CTextLineReader::kBlockBytes)
+                                      std::size_t blockBytes = CTextLineReader::kBlockBytes, bool inPlace = true)
 {
-    CTextLineReader reader(blockBytes);
+    CTextLineReader reader(blockBytes, inPlace);
     EXPECT_TRUE(reader.Open(path));
     CExStringList list;
     const TextReadOutcome read = reader.ReadLines(encoding, list);
@@ -105,6 +109,15 @@ TEST(TextLineReader, GivesTheLinesOfAReadingPieceByPiece)
     small += Words(3000, "caf\xC3\xA9 ") + "\n" + Words(3000, "e\xCC\x81") + "\n" + Words(2100, "\xE2\x80\xA6") + "\n";
     small += Words(2047, "\x85\x93x\x94") + "\n" + std::string("tail\0 after zero", 16);
 
+    // Groups of lines, blank lines between paragraphs in both line ends,
+    // zero bytes and long lines among them.
+    std::string many;
+    for (std::size_t i = 0; i < 5000; ++i) {
+        many += Words(i % 61, "ef ") + (i % 3 ? "\r\n" : "\n") + (i % 7 == 0 ? "\r\n\r\n" : "") + (i % 11 == 0 ? "\n\n" : "");
+        if (i % 997 == 0)
+            many += std::string("zero\0 cut", 10) + "\n" + Words(4100, "gh ") + "\r\n";
+    }
+
     const struct {
         const char* name;
         std::string content;
@@ -114,6 +127,7 @@ TEST(TextLineReader, GivesTheLinesOfAReadingPieceByPiece)
         {"a lone CR", "\r"},
         {"a byte-order mark and a short line", "\xEF\xBB\xBF" "a"},
         {"CR LF pairs only", "\r\n\r\n\r\r\n"},
+        {"many lines and blank lines", many},
     };
     // Blocks of every size from one byte, so that a block edge falls between
     // CR and LF, inside a long line, right after a line end and inside a
@@ -124,13 +138,19 @@ TEST(TextLineReader, GivesTheLinesOfAReadingPieceByPiece)
         const std::string path = dir.Write("text.txt", c.content);
         for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8, TextEncoding::Windows1252}) {
             const std::vector<std::string> expected = ReadPieceByPiece(path, encoding);
+            // Read in blocks of each size, and once in place (the mapped code
+            // page 932 text).
             for (const std::size_t block : blocks) {
+              for (const bool inPlace : {false, true}) {
+                if (inPlace && block != CTextLineReader::kBlockBytes)
+                    continue;
                 SCOPED_TRACE(std::string(c.name) + ", encoding " + std::to_string(static_cast<int>(encoding)) +
-                             ", blocks of " + std::to_string(block));
-                const std::vector<std::string> lines = ReadInBlocks(path, encoding, nullptr, block);
+                             ", blocks of " + std::to_string(block) + (inPlace ? ", in place" : ""));
+                const std::vector<std::string> lines = ReadInBlocks(path, encoding, nullptr, block, inPlace);
                 ASSERT_EQ(lines.size(), expected.size());
                 for (std::size_t i = 0; i < lines.size(); ++i)
                     ASSERT_TRUE(BytesEqual(expected[i], lines[i])) << "line " << i;
+              }
             }
         }
     }
@@ -157,3 +177,64 @@ TEST(TextLineReader, AccentsPartedFromTheirLettersByThePieceLimitCompose)
 }
 
 }  // namespace
+
+// A text read in place whose file is cut while it is shown: its lines read
+// as zero bytes from the cut on, and nothing kills the reader.
+TEST(TextLineReader, TextCutWhileShownReadsAsZeros)
+{
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "line " + std::to_string(i) + " of a text that is cut while it is shown\r\n";
+    const std::string path = dir.Write("text.txt", text);
+    CTextLineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    CExStringList lines;
+    ASSERT_FALSE(reader.ReadLines(TextEncoding::Cp932, lines).error);
+    ASSERT_EQ(lines.GetCount(), 20000u);
+    EXPECT_EQ(lines.GetAt(19999), "line 19999 of a text that is cut while it is shown");
+    ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+    std::size_t zeros = 0;
+    for (std::string_view line : lines)
+        zeros += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\0'));
+    EXPECT_GT(zeros, text.size() / 2);
+    EXPECT_EQ(lines.GetAt(0), "line 0 of a text that is cut while it is shown");  // before the cut, as it was
+}
+
+// A text told apart in the same pass that cuts its lines reads as the text
+// judged first and then read: the same encoding and the same lines, for
+// texts that settle early, late (the telling byte beyond the first blocks)
+// or never (ASCII alone).
+TEST(TextLineReader, EncodingToldInPlaceAsFromTheFile)
+{
+    const std::string english = Words(200000, "plain english words\r\n");
+    const struct {
+        const char* name;
+        std::string content;
+        TextEncoding encoding;
+    } cases[] = {
+        {"ASCII", english, TextEncoding::Cp932},
+        {"code page 932", english + "\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd\r\n" + english,
+         TextEncoding::Cp932},
+        {"UTF-8 late", english + "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e caf\xc3\xa9\n", TextEncoding::Utf8},
+        {"Windows-1252", "caf\xe9 na\xefve \x93quoted\x94\n" + english, TextEncoding::Windows1252},
+        {"short", "a\r\nb", TextEncoding::Cp932},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("text.txt", c.content);
+        TextReadOutcome fromFile, inPlace;
+        CExStringList a, b;
+        CTextLineReader byBlocks(CTextLineReader::kBlockBytes, false), mapped;
+        ASSERT_TRUE(byBlocks.Open(path) && mapped.Open(path));
+        fromFile = byBlocks.ReadLines(TextEncoding::Automatic, a);
+        inPlace = mapped.ReadLines(TextEncoding::Automatic, b);
+        EXPECT_EQ(inPlace.encoding, fromFile.encoding);
+        EXPECT_EQ(inPlace.encoding, c.encoding);
+        EXPECT_EQ(inPlace.replaced, fromFile.replaced);
+        ASSERT_EQ(a.GetCount(), b.GetCount());
+        for (std::size_t i = 0; i < a.GetCount(); ++i)
+            ASSERT_TRUE(BytesEqual(std::string(a.GetAt(i)), std::string(b.GetAt(i)))) << "line " << i;
+    }
+}
