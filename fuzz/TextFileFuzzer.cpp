@@ -6,12 +6,18 @@
 // the content with every CR LF read as LF, a chunk holds LF only as its last
 // byte, and only the last chunk may be short without ending in LF. After a
 // Seek to each line start and to a few other offsets (one past the end
-// among them) the rest of the file must read the same way.
+// among them) the rest of the file must read the same way. Last, the text is
+// read into lines as the reader shows it, once in place (mapped) and once in
+// blocks, told apart automatically and as code page 932: the same encoding
+// and the same lines.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "books/TextLineReader.h"
+#include "index/ExStringList.h"
 #include "platform/TextFile.h"
 
 using namespace tabrel;
@@ -59,6 +65,16 @@ void CheckChunks(CTextFile& file, std::string_view rest, std::size_t maxBytes, c
     if (CrLfAsLf(rest) != joined)
         Fail(std::string(phase) + ": the chunks are not the content", CrLfAsLf(rest), joined);
     check(!file.ReadString(chunk, maxBytes), "a read after the end gave bytes");
+}
+
+// The reader's lines of `path`, read in place or in blocks.
+TextEncoding ReaderLines(const std::string& path, TextEncoding encoding, bool inPlace, CExStringList& lines)
+{
+    CTextLineReader reader(inPlace ? CTextLineReader::kBlockBytes : 4096, inPlace);  // any block size reads the same
+    Check(reader.Open(path), "the text does not open for the reader");
+    const TextReadOutcome read = reader.ReadLines(encoding, lines);
+    Check(!read.error, "the reader failed");
+    return read.encoding;
 }
 
 std::string Filler(std::size_t bytes)
@@ -124,6 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view rest = at < content.size() ? std::string_view(content).substr(at) : std::string_view();
         // Alternate the chunk size so that short chunks split CR LF pairs too.
         CheckChunks(file, rest, i % 2 ? maxBytes : kChunkBytes, "after a seek");
+    }
+
+    // The reader, over the fuzzed bytes alone.
+    const std::string linesPath = ScratchDir() + "lines.txt";
+    WriteBytes(linesPath, input.substr(2));
+    for (const TextEncoding encoding : {TextEncoding::Automatic, TextEncoding::Cp932}) {
+        CExStringList inPlace, inBlocks;
+        Check(ReaderLines(linesPath, encoding, true, inPlace) == ReaderLines(linesPath, encoding, false, inBlocks),
+              "the text is told apart otherwise in place");
+        Check(inPlace.GetCount() == inBlocks.GetCount(), "another number of lines in place");
+        for (std::size_t i = 0; i < inPlace.GetCount(); ++i) {
+            if (inPlace.GetAt(i) != inBlocks.GetAt(i))
+                Fail("a line read in place differs", std::string(inBlocks.GetAt(i)), std::string(inPlace.GetAt(i)));
+        }
     }
     return 0;
 }
