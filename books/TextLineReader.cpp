@@ -222,8 +222,8 @@ void AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& pro
 
 }  // namespace
 
-CTextLineReader::CTextLineReader(std::size_t blockBytes, bool inPlace)
-    : m_blockBytes(std::max<std::size_t>(1, blockBytes)), m_inPlace(inPlace)
+CTextLineReader::CTextLineReader(std::size_t blockBytes, std::uint64_t inPlaceFrom)
+    : m_blockBytes(std::max<std::size_t>(1, blockBytes)), m_inPlaceFrom(inPlaceFrom)
 {
 }
 CTextLineReader::~CTextLineReader() = default;
@@ -242,10 +242,11 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         return outcome;
     std::FILE* file = m_file.get();
     try {
-        if (m_inPlace && (encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932)) {
+        if (encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932) {
             struct stat st {};
             std::shared_ptr<const CMappedFile> mapped;
-            if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0)
+            if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0 &&
+                static_cast<std::uint64_t>(st.st_size) >= m_inPlaceFrom)
                 mapped = CMappedFile::Map(::fileno(file), static_cast<std::uint64_t>(st.st_size));
             if (mapped) {
                 mapped->ReadingInOrder(true);

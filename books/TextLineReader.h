@@ -3,6 +3,7 @@
 // line ends found with memchr, the bytes packed into the line list, and
 // texts in UTF-8 or Windows-1252 converted many lines at a time.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,11 +33,17 @@ struct TextReadOutcome {
 /// next line, cut between characters.
 class CTextLineReader {
 public:
-    /// Reads the file `blockBytes` at a time (at least one byte). With
-    /// `inPlace`, a code page 932 text is mapped and its lines are views of
-    /// the mapping, which the line list then holds: no copy of the text is
-    /// made, and a file cut meanwhile reads as zero bytes, never a crash.
-    explicit CTextLineReader(std::size_t blockBytes = kBlockBytes, bool inPlace = true);
+    /// Reads the file `blockBytes` at a time (at least one byte). A code
+    /// page 932 text of `inPlaceFrom` bytes or more is read in place: it is
+    /// mapped and its lines are views of the mapping, which the line list
+    /// then holds. No copy of the text is made, so a huge text opens at the
+    /// speed of the disk; but a file changed on disk while it is shown shows
+    /// the change (a cut as zero bytes, never a crash). A smaller text, a book,
+    /// is copied and stays as it was read.
+    explicit CTextLineReader(std::size_t blockBytes = kBlockBytes, std::uint64_t inPlaceFrom = kInPlaceFromBytes);
+
+    static constexpr std::uint64_t kInPlaceFromBytes = 64u << 20;
+    static constexpr std::uint64_t kNeverInPlace = UINT64_MAX;
     ~CTextLineReader();
 
     static constexpr std::size_t kBlockBytes = 4u << 20;
@@ -57,7 +64,7 @@ private:
     std::unique_ptr<std::FILE, FileCloser> m_file;
     std::string m_path;
     std::size_t m_blockBytes;
-    bool m_inPlace;
+    std::uint64_t m_inPlaceFrom;
 };
 
 }  // namespace tabrel

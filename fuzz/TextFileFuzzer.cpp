@@ -70,7 +70,8 @@ void CheckChunks(CTextFile& file, std::string_view rest, std::size_t maxBytes, c
 // The reader's lines of `path`, read in place or in blocks.
 TextEncoding ReaderLines(const std::string& path, TextEncoding encoding, bool inPlace, CExStringList& lines)
 {
-    CTextLineReader reader(inPlace ? CTextLineReader::kBlockBytes : 4096, inPlace);  // any block size reads the same
+    // Any block size reads the same; the text is read in place whatever its size.
+    CTextLineReader reader(inPlace ? CTextLineReader::kBlockBytes : 4096, inPlace ? 0 : CTextLineReader::kNeverInPlace);
     Check(reader.Open(path), "the text does not open for the reader");
     const TextReadOutcome read = reader.ReadLines(encoding, lines);
     Check(!read.error, "the reader failed");

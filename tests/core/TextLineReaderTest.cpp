@@ -73,7 +73,7 @@ std::vector<std::string> ReadPieceByPiece(const std::string& path, TextEncoding 
 std::vector<std::string> ReadInBlocks(const std::string& path, TextEncoding encoding, TextReadOutcome* outcome = nullptr,
                                       std::size_t blockBytes = CTextLineReader::kBlockBytes, bool inPlace = true)
 {
-    CTextLineReader reader(blockBytes, inPlace);
+    CTextLineReader reader(blockBytes, inPlace ? 0 : CTextLineReader::kNeverInPlace);
     EXPECT_TRUE(reader.Open(path));
     CExStringList list;
     const TextReadOutcome read = reader.ReadLines(encoding, list);
@@ -178,16 +178,26 @@ TEST(TextLineReader, AccentsPartedFromTheirLettersByThePieceLimitCompose)
 
 }  // namespace
 
-// A text read in place whose file is cut while it is shown: its lines read
-// as zero bytes from the cut on, and nothing kills the reader.
+// A huge text read in place whose file is cut while it is shown: its lines
+// read as zero bytes from the cut on, and nothing kills the reader. A book
+// (below the size read in place) is a copy and stays as it was read.
 TEST(TextLineReader, TextCutWhileShownReadsAsZeros)
 {
     TempDir dir;
     std::string text;
     for (int i = 0; i < 20000; ++i)
         text += "line " + std::to_string(i) + " of a text that is cut while it is shown\r\n";
+    {
+        const std::string path = dir.Write("book.txt", text);
+        CTextLineReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        CExStringList lines;
+        ASSERT_FALSE(reader.ReadLines(TextEncoding::Automatic, lines).error);
+        ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+        EXPECT_EQ(lines.GetAt(19999), "line 19999 of a text that is cut while it is shown");
+    }
     const std::string path = dir.Write("text.txt", text);
-    CTextLineReader reader;
+    CTextLineReader reader(CTextLineReader::kBlockBytes, text.size());  // as a text that large would be
     ASSERT_TRUE(reader.Open(path));
     CExStringList lines;
     ASSERT_FALSE(reader.ReadLines(TextEncoding::Cp932, lines).error);
@@ -226,7 +236,8 @@ TEST(TextLineReader, EncodingToldInPlaceAsFromTheFile)
         const std::string path = dir.Write("text.txt", c.content);
         TextReadOutcome fromFile, inPlace;
         CExStringList a, b;
-        CTextLineReader byBlocks(CTextLineReader::kBlockBytes, false), mapped;
+        CTextLineReader byBlocks(CTextLineReader::kBlockBytes, CTextLineReader::kNeverInPlace);
+        CTextLineReader mapped(CTextLineReader::kBlockBytes, 0);
         ASSERT_TRUE(byBlocks.Open(path) && mapped.Open(path));
         fromFile = byBlocks.ReadLines(TextEncoding::Automatic, a);
         inPlace = mapped.ReadLines(TextEncoding::Automatic, b);
