@@ -198,9 +198,17 @@ void CLinePane::DrawLines(QPainter& painter, const QFont& font, QPoint origin, i
         line = line.substr(0, line.size() >= hidden ? line.size() - hidden : 0);
         const int y = k * h + 1 - origin.y();
         if (runs && CLongLineRuns::IsLong(line)) {
-            for (const CLongLineRuns::Run& run : m_longRuns.RunsBetween(line, font, origin.x(), origin.x() + width))
-                DrawPiece(painter, fm, line.substr(run.begin, run.end - run.begin), run.highlighted,
-                          run.x - origin.x(), y);
+            for (const CLongLineRuns::Run& run : m_longRuns.RunsBetween(line, font, origin.x(), origin.x() + width, true)) {
+                if (!run.text) {
+                    DrawPiece(painter, fm, line.substr(run.begin, run.end - run.begin), run.highlighted,
+                              run.x - origin.x(), y);
+                    continue;
+                }
+                // A run without ESC bytes: one colour pair, laid out at an earlier paint.
+                painter.fillRect(run.x - origin.x(), y, run.width, h, ToQColor(run.highlighted ? m_crHlBk : m_crBk));
+                painter.setPen(ToQColor(run.highlighted ? m_crHlTxt : m_crTxt));
+                painter.drawStaticText(run.x - origin.x(), y, *run.text);
+            }
             continue;
         }
         // Segments between ESC bytes alternate, starting normal.

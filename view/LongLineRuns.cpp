@@ -80,14 +80,23 @@ CLongLineRuns::Line& CLongLineRuns::Measure(std::string_view line, const QFont& 
     return entry;
 }
 
-std::vector<CLongLineRuns::Run> CLongLineRuns::RunsBetween(std::string_view line, const QFont& font, int left, int right)
+std::vector<CLongLineRuns::Run> CLongLineRuns::RunsBetween(std::string_view line, const QFont& font, int left, int right,
+                                                           bool laidOut)
 {
-    const Line& entry = Measure(line, font, right, 0);
+    Line& entry = Measure(line, font, right, 0);
     const auto first = std::partition_point(entry.runs.begin(), entry.runs.end(),
                                             [left](const Run& run) { return run.x + run.width <= left; });
     std::vector<Run> runs;
-    for (auto it = first; it != entry.runs.end() && it->x < right; ++it)
+    for (auto it = first; it != entry.runs.end() && it->x < right; ++it) {
+        const std::string_view bytes = line.substr(it->begin, it->end - it->begin);
+        if (laidOut && !it->text && bytes.find(kEsc) == std::string_view::npos) {
+            auto text = std::make_shared<QStaticText>(FromCp932(bytes));
+            text->setTextFormat(Qt::PlainText);
+            text->prepare(QTransform(), m_font);
+            it->text = std::move(text);
+        }
         runs.push_back(*it);
+    }
     return runs;
 }
 

@@ -4,6 +4,7 @@
 // not for the whole line at every paint.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QStaticText>
 
 namespace tabrel {
 
@@ -36,11 +38,16 @@ public:
         int x = 0;                ///< left edge, from the line's start
         int width = 0;
         bool highlighted = false;  ///< whether the run starts between ESC bytes
+        /// The run laid out for drawing, made the first time it is drawn;
+        /// empty for a run with ESC bytes, which is drawn segment by segment.
+        std::shared_ptr<const QStaticText> text;
     };
 
     /// The runs of `line` in `font` whose right edge passes `left`, up to the
-    /// first that reaches `right` (pixels from the line's start).
-    std::vector<Run> RunsBetween(std::string_view line, const QFont& font, int left, int right);
+    /// first that reaches `right` (pixels from the line's start). With
+    /// `laidOut`, each run without ESC bytes comes with its text laid out, kept
+    /// for the next paint, so scrolling across a line does not shape it again.
+    std::vector<Run> RunsBetween(std::string_view line, const QFont& font, int left, int right, bool laidOut = false);
     /// Width of the first `n` bytes of `line`, as the runs place them.
     int PrefixWidth(std::string_view line, const QFont& font, std::size_t n);
     /// Forgets every line measured.

@@ -327,6 +327,38 @@ private slots:
         }
     }
 
+    // The runs of a long line, laid out once and kept between paints, show
+    // the same pixels as the same words on a short line, also when painted
+    // again from the kept layout after a scroll away and back.
+    void longLineLooksAsTheSameWordsOnAShortLine()
+    {
+        std::string words;
+        for (int i = 0; words.size() < 2000; ++i)
+            words += "word" + std::to_string(i % 10) + ' ';
+        PaneRig rig;
+        rig.doc->AppendTextLine(words.substr(0, 200));  // short: drawn whole
+        rig.doc->AppendTextLine(words);                 // long: drawn run by run
+        CTabrelView* pane = rig.text.get();
+        const int h = pane->LineHeight();
+        const QImage first = rig.Shot(pane);
+        pane->horizontalScrollBar()->setValue(pane->horizontalScrollBar()->maximum());
+        rig.Shot(pane);
+        pane->horizontalScrollBar()->setValue(0);
+        const QImage again = rig.Shot(pane);
+        const int width = std::min(pane->viewport()->width(), Width(pane->GetPaneFont(), words.substr(0, 200).c_str()));
+        for (const QImage& shot : {first, again}) {
+            int differing = 0, inked = 0;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    differing += shot.pixel(x, y + 1) != shot.pixel(x, y + 1 + h);
+                    inked += shot.pixel(x, y + 1 + h) != shot.pixel(0, 0);
+                }
+            }
+            QCOMPARE(differing, 0);
+            QVERIFY(inked > width);  // characters, not an empty line
+        }
+    }
+
     void withoutHighlightKeysHighlightIsNavyOnLightYellow()
     {
         PaneRig rig(false);
