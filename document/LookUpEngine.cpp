@@ -221,6 +221,8 @@ LookUpStatus LookUpEngine::RunStep(Pass& pass, const LookUpStep& step)
             ReadListed(pass, step);
             return {};
         }
+        if (step.knownAbsent)
+            return {};
         IndexOpenResult index = OpenIndexFile(step.indexPath, pass.request.indexBufferSize);
         if (index.status == IndexOpenStatus::CannotOpen)
             return {step.reports ? LookUpOutcome::NoIndex : LookUpOutcome::Done, {}};
@@ -291,8 +293,10 @@ std::optional<LookUpRequest> InCurrentGeneration(const LookUpRequest& request)
         MoveToGeneration(base.indexPath, dir, request.generation, description.generation);
     for (LookUpPhraseRetry& retry : renewed.retries)
         MoveToGeneration(retry.indexPath, dir, request.generation, description.generation);
-    for (LookUpStep& planned : renewed.steps)
+    for (LookUpStep& planned : renewed.steps) {
         MoveToGeneration(planned.indexPath, dir, request.generation, description.generation);
+        planned.knownAbsent = false;  // what the old generation lacked, the new one may hold
+    }
     renewed.fileIds = std::move(description.fileIds);
     renewed.generation = std::move(description.generation);
     return renewed;

@@ -70,6 +70,10 @@ struct LookUpStep {
     std::vector<std::pair<std::int16_t, std::int32_t>> listed;  ///< Listed: (FileID, offset) of each line
     bool whenEmpty = false;  ///< runs only while no step before it found a line
     bool reports = false;    ///< its outcome is the look-up's (the picked word's own key)
+    /// The planner found no entry of the key in `indexPath`, which it read in
+    /// the same generation: the step reads nothing. A generation published
+    /// since is searched again.
+    bool knownAbsent = false;
 };
 
 /// Everything one look-up needs, read once when it was asked for.

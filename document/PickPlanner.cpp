@@ -54,6 +54,7 @@ std::string HeaderLine(int id, const std::string& first, const std::string& seco
 struct KeyPostings {
     bool headword = false;  // a posting of the key as a one-word headword
     bool shown = false;     // any posting a look-up shows
+    bool absent = false;    // the index file was read and holds no entry of the key
 };
 
 // Phrase headwords (lower-cased) and the lines that have them.
@@ -92,8 +93,12 @@ public:
             return found;
         try {
             IndexOpenResult index = OpenIndexFile(*path);
-            if (index.status != IndexOpenStatus::Ok || !FindHeadwordCached(m_tree, key.c_str(), *index.stream))
+            if (index.status != IndexOpenStatus::Ok)
                 return found;
+            if (!FindHeadwordCached(m_tree, key.c_str(), *index.stream)) {
+                found.absent = true;
+                return found;
+            }
             CPostingLookAhead postings(*index.stream);
             while (const auto p = postings.Next()) {
                 if (p->fileId < 0)
@@ -281,6 +286,7 @@ void AddWordSteps(Planner& planner, const std::string& key, std::vector<LookUpSt
     const KeyPostings own = planner.Postings(key);
     LookUpStep ownStep = KeyStep(planner, key, LookUpStep::Lines::All);
     ownStep.reports = true;
+    ownStep.knownAbsent = own.absent;  // the engine need not search the index file again
     const auto headwordsOrAll = [](const KeyPostings& p) {
         return p.headword ? LookUpStep::Lines::Headwords : LookUpStep::Lines::All;
     };

@@ -28,6 +28,7 @@
 #include "TempDir.h"
 #include "books/EncodingDetector.h"
 #include "document/LookUpEngine.h"
+#include "document/PickPlanner.h"
 #include "document/LookUpTrigger.h"
 #include "document/TabrelDoc.h"
 #include "platform/PagedFile.h"
@@ -340,6 +341,32 @@ TEST(Reliability, LookUpWhoseGenerationWasRemovedUsesTheNewOne)
     }
 }
 
+// A picked word the old generation lacked is searched for again in the one
+// published before the look-up ran, which has it.
+TEST(Reliability, WordAbsentFromARemovedGenerationIsFoundInTheNewOne)
+{
+    ScopedProfile profile;
+    TempDir dir;
+    const std::string animal = "\x1b" "cat\x1b : a small animal\r\n";
+    const std::string bird = "\x1b" "crow\x1b : a black bird\r\n";
+    const std::string dict = dir.Write("dict.txt", animal);
+    const std::string index = dir.File("index/");
+    ASSERT_EQ(BuildIndexDirectory(index, std::vector<std::string>{dict}, {}).status, IndexBuildStatus::Ok);
+    const LookUpPlan plan = PlanWordPick("crow", index, BaseForms::On);
+    ASSERT_TRUE(plan.request);
+    dir.Write("dict.txt", animal + bird);
+    ASSERT_EQ(BuildIndexDirectory(index, std::vector<std::string>{dict}, {}).status, IndexBuildStatus::Ok);
+    ASSERT_FALSE(fs::exists(index + plan.request->generation));
+
+    std::vector<std::string> lines;
+    LookUpEngine engine;
+    const LookUpStatus status = engine.Run(*plan.request, [&](std::vector<std::string>&& batch, bool) {
+        lines.insert(lines.end(), batch.begin(), batch.end());
+    });
+    EXPECT_EQ(status.outcome, LookUpOutcome::Done);
+    EXPECT_EQ(lines, std::vector<std::string>{bird});
+}
+
 // A killed build's temporary kplindex.ini, however young, is removed by the
 // next build, which holds the directory's lock.
 TEST(Reliability, NextBuildRemovesATemporaryIniOfAnyAge)
@@ -526,6 +553,15 @@ TEST(Reliability, SortedVerdictIsNotBelievedForATableRewrittenInPlace)
     EXPECT_EQ(again.Find("better"), std::vector<std::string>{"good"});
     EXPECT_EQ(again.Find("mice"), std::vector<std::string>{"mouse"});
     EXPECT_EQ(again.Find("went"), std::vector<std::string>{"go"});
+
+    // The verdict of a table that is gone goes when the next one is written.
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    const std::string other = dir.Write("other.txt", sorted);
+    EXPECT_EQ(CIrregularForms::Cached(other).Find("went"), std::vector<std::string>{"go"});
+    verdicts.clear();
+    for (const auto& entry : fs::directory_iterator(dir.Path() + "/cache/tabrel"))
+        verdicts.push_back(entry.path().filename().string());
+    EXPECT_EQ(verdicts.size(), 1u);
 }
 
 // A paged file cut after it was opened reads as ending early: reads past the
