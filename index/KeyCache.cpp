@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -198,23 +199,37 @@ std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stre
     return bytes;
 }
 
-// FNV-1a of the first and last 4 KiB of the open file of `size` bytes, read
-// with pread so the stream's position stays.
+// A hash of the first and last 4 KiB of the open file of `size` bytes, read
+// with pread so the stream's position stays: FNV-1a taken eight bytes at a
+// time in four lanes, so the multiplications do not wait on each other (a
+// byte at a time cost more than the rest of a look-up).
 std::uint64_t EndsHash(int fd, std::uint64_t size)
 {
     constexpr std::uint64_t kBlock = 4096;
-    std::uint64_t h = 14695981039346656037ull;
-    char block[kBlock];
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::array<std::uint64_t, 4> lanes{14695981039346656037ull, 1, 2, 3};
+    alignas(8) char block[kBlock];
     const auto add = [&](std::uint64_t at, std::uint64_t n) {
         const ssize_t got = ::pread(fd, block, static_cast<std::size_t>(n), static_cast<off_t>(at));
-        for (ssize_t i = 0; i < got; ++i) {
-            h ^= static_cast<unsigned char>(block[i]);
-            h *= 1099511628211ull;
+        if (got <= 0)
+            return;
+        const auto bytes = static_cast<std::size_t>(got);
+        std::memset(block + bytes, 0, (32 - bytes % 32) % 32);  // the last words filled out with zeros
+        for (std::size_t i = 0; i < bytes; i += 32) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, block + i + 8 * lane, 8);
+                lanes[lane] = (lanes[lane] ^ word) * kPrime;
+            }
         }
+        lanes[0] = (lanes[0] ^ bytes) * kPrime;  // where the zeros began
     };
     add(0, std::min(size, kBlock));
     if (size > kBlock)
         add(std::max(kBlock, size - kBlock), std::min(kBlock, size - kBlock));
+    std::uint64_t h = lanes[0];
+    for (std::size_t lane = 1; lane < 4; ++lane)
+        h = (h ^ (lanes[lane] >> 29) ^ lanes[lane]) * kPrime;
     return h;
 }
 

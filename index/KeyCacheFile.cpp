@@ -11,7 +11,7 @@ namespace tabrel {
 namespace {
 
 constexpr char kMagic[8] = {'T', 'a', 'b', 'K', 'e', 'y', 's', '\n'};
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;  // 3: the content hash taken a word at a time
 // magic, version, end, device, inode, size, mtime, end offset, count, key
 // bytes, path bytes, content hash, check
 constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 9 * 8 + 8;

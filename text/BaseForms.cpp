@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -329,10 +331,37 @@ bool VerdictHolds(const std::string& path, const struct stat& table)
     return n >= 0 && static_cast<std::size_t>(n) == expected.size() && std::memcmp(bytes, expected.data(), expected.size()) == 0;
 }
 
+// Verdicts of tables that are gone (a copy in a temporary folder, a moved
+// dictionary) are removed when a verdict is written, which is rare.
+void RemoveOrphanVerdicts(const std::string& folder)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> orphans;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& p = entry.path();
+        if (!p.filename().string().starts_with("sorted-"))
+            continue;
+        std::string text;
+        if (ReadWholeFile(p.string(), text, 4608) != 0)
+            continue;
+        const std::size_t first = text.find('\n');
+        const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+        std::error_code exists;
+        if (second == std::string::npos ||
+            !std::filesystem::exists(text.substr(first + 1, second - first - 1), exists))
+            orphans.push_back(p);
+    }
+    for (const std::filesystem::path& p : orphans)
+        std::filesystem::remove(p, ec);
+}
+
 void KeepVerdict(const std::string& path, const struct stat& table)
 {
-    if (UsableCacheFolder(UserCacheDir()))
-        ReplaceFileNoFollow(VerdictPath(path), VerdictText(path, table));  // a verdict not kept is only work again
+    const std::string folder = UserCacheDir();
+    if (!UsableCacheFolder(folder))
+        return;
+    ReplaceFileNoFollow(VerdictPath(path), VerdictText(path, table));  // a verdict not kept is only work again
+    RemoveOrphanVerdicts(folder);
 }
 }  // namespace
 
