@@ -10,20 +10,32 @@
 
 namespace tabrel {
 
-std::FILE* OpenRegularFile(const std::string& path)
+namespace {
+// The descriptor of `path` opened for reading when it is a regular file, its
+// status in `st`; -1 otherwise, with errno telling why.
+int OpenRegularFd(const std::string& path, struct stat& st)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer. It stays set:
     // reads of a regular file never wait anyway.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
-    struct stat st {};
+        return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int saved = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         errno = saved;
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& path)
+{
+    struct stat st {};
+    const int fd = OpenRegularFd(path, st);
+    if (fd < 0)
+        return nullptr;
     std::FILE* f = ::fdopen(fd, "rb");
     if (!f)
         ::close(fd);
@@ -33,15 +45,14 @@ std::FILE* OpenRegularFile(const std::string& path)
 int ReadWholeFile(const std::string& path, std::string& content, std::uint64_t maxBytes)
 {
     content.clear();
-    std::FILE* f = OpenRegularFile(path);
-    if (!f)
-        return errno;
-    const int fd = ::fileno(f);
-    // Read straight into a string of the file's size: no stream buffer, no
-    // copy as the string grows. A file that grows meanwhile is read on in
-    // blocks until its end.
+    // Read straight into a string of the file's size: no stream, no copy as
+    // the string grows. A file that grows meanwhile is read on in blocks
+    // until its end.
     struct stat st {};
-    const std::uint64_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const int fd = OpenRegularFd(path, st);
+    if (fd < 0)
+        return errno;
+    const std::uint64_t expected = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     int error = 0;
     if (expected > maxBytes) {
         error = EFBIG;
@@ -74,7 +85,7 @@ int ReadWholeFile(const std::string& path, std::string& content, std::uint64_t m
         if (!error && done > maxBytes)
             error = EFBIG;
     }
-    std::fclose(f);
+    ::close(fd);
     return error;
 }
 

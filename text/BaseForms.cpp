@@ -323,12 +323,13 @@ bool VerdictHolds(const std::string& path, const struct stat& table)
     const int fd = ::open(VerdictPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
-    char bytes[4608];
+    // One byte more than expected shows a longer file.
+    std::string bytes(expected.size() + 1, '\0');
     struct stat st {};
     const bool mine = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    const ssize_t n = mine ? ::read(fd, bytes, sizeof bytes) : -1;
+    const ssize_t n = mine ? ::read(fd, bytes.data(), bytes.size()) : -1;
     ::close(fd);
-    return n >= 0 && static_cast<std::size_t>(n) == expected.size() && std::memcmp(bytes, expected.data(), expected.size()) == 0;
+    return n >= 0 && static_cast<std::size_t>(n) == expected.size() && std::memcmp(bytes.data(), expected.data(), expected.size()) == 0;
 }
 
 // Verdicts of tables that are gone (a copy in a temporary folder, a moved
