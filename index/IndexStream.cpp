@@ -17,11 +17,10 @@ CIndexStream::CIndexStream(std::FILE* file, std::string path, std::size_t buffer
     : m_file(file), m_path(std::move(path)), m_maxRead(bufferSize < 16 ? 16 : bufferSize),
       m_read(std::min(m_maxRead, kFirstReadBytes))
 {
-    // Room for the largest read and the few bytes a record keeps from the
-    // last one, so the buffer is never moved as the reads grow (a buffer
-    // grown past the largest read would also be a mapping of its own, whose
-    // release costs every core a flush).
-    m_buffer.reserve(m_maxRead + kKeptBytes);
+    // Room for the first read; a stream that reads on grows it once to the
+    // largest read (see Refill). A look-up of one word never does, and so
+    // never touches the memory a large buffer would take.
+    m_buffer.reserve(m_read + kKeptBytes);
     m_buffer.resize(m_read);
     // The stream reads in blocks of its own: stdio's buffer would only be
     // one more copy.
@@ -33,8 +32,15 @@ std::size_t CIndexStream::Refill()
 {
     const std::size_t kept = static_cast<std::size_t>(m_end - m_pos);
     std::memmove(m_buffer.data(), m_pos, kept);
-    if (m_buffer.size() < kept + m_read)
+    if (m_buffer.size() < kept + m_read) {
+        // Room for the largest read and the few bytes a record keeps, at
+        // once, so the buffer moves only this time (a buffer grown past the
+        // largest read would also be a mapping of its own, whose release
+        // costs every core a flush).
+        if (m_buffer.capacity() < kept + m_read)
+            m_buffer.reserve(m_maxRead + kKeptBytes);
         m_buffer.resize(kept + m_read);
+    }
     const std::size_t got = std::fread(m_buffer.data() + kept, 1, m_read, m_file.get());
     if (got == 0 && std::ferror(m_file.get()))
         throw CIndexReadError({ErrorCode::IndexRead, m_path});
