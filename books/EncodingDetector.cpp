@@ -31,27 +31,6 @@ bool IsAsciiAlnum(unsigned char b) { return IsAsciiLetter(b) || IsAsciiDigit(b);
 bool IsHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 bool IsUndefinedIn1252(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
-// The end of the run of bytes below 0x80 that starts at `i`: many bytes at
-// a time, then one at a time.
-std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n)
-{
-    // 32 bytes a step through long ASCII stretches (a whole English text).
-    for (; i + 32 <= n; i += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p + i, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u)
-            break;
-    }
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if (word & 0x8080808080808080u)
-            break;
-    }
-    while (i < n && p[i] < 0x80)
-        ++i;
-    return i;
-}
 }  // namespace
 
 void CEncodingDetector::Feed(std::string_view bytes)
@@ -67,7 +46,7 @@ void CEncodingDetector::Feed(std::string_view bytes)
         const unsigned char b = p[i];
         if (b < 0x80 && Quiet()) {
             // Nothing under way: ASCII up to the next other byte changes nothing.
-            i = SkipAscii(p, i, n) - 1;
+            i = AsciiRunEnd(bytes, i) - 1;
             m_prev = p[i];
             continue;
         }

@@ -172,10 +172,13 @@ private:
     {
         if (m_batch.empty())
             return;
-        const std::string converted =
-            m_encoding == TextEncoding::Utf8 ? m_fromUtf8.Convert(m_batch) : Windows1252ToCp932(m_batch);
+        // Converted into memory kept from batch to batch.
+        if (m_encoding == TextEncoding::Utf8)
+            m_fromUtf8.Convert(m_batch, false, m_converted);
+        else
+            m_converted = Windows1252ToCp932(m_batch);
         m_batch.clear();
-        std::string_view rest = converted;
+        std::string_view rest = m_converted;
         while (!rest.empty()) {
             const void* lf = std::memchr(rest.data(), '\n', rest.size());
             const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size();
@@ -188,6 +191,7 @@ private:
     TextEncoding m_encoding;
     CUtf8ToCp932 m_fromUtf8;
     std::string m_partial;  // the start of a piece whose end is not yet read
+    std::string m_converted;  // the last batch, converted
     std::string m_batch;    // short whole lines, each with its LF, not yet converted
     bool m_inLine = false;
 };

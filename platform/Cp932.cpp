@@ -152,39 +152,45 @@ constexpr std::size_t kTableFromBytes = 256 * 1024;
 
 std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced)
 {
+    std::string out;
+    Utf8ToCp932(utf8, substitute, replaced, out);
+    return out;
+}
+
+void Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced, std::string& out)
+{
     thread_local Converter conv("CP932", "UTF-8");
     if (replaced)
         *replaced = 0;
     std::size_t refusedCount = 0;
-    const auto refused = [&](std::string_view rest, std::string& out) {
+    const auto refused = [&](std::string_view rest, std::string& to) {
         const std::size_t n = SkipUtf8Char(rest);
         if (substitute && n > 1) {
             const std::optional<Utf8Char> ch = DecodeUtf8At(rest, 0);
             if (const std::optional<std::string_view> sub = ch && ch->bytes == n ? substitute(ch->code) : std::nullopt) {
-                out += *sub;
+                to += *sub;
                 return n;
             }
         }
-        out += '?';
+        to += '?';
         ++refusedCount;
         return n;
     };
     if (utf8.size() < kTableFromBytes) {
-        std::string out = conv.Run(utf8, refused);
+        out = conv.Run(utf8, refused);
         if (replaced)
             *replaced = refusedCount;
-        return out;
+        return;
     }
     const std::vector<std::uint16_t>& table = Cp932OfBmp();
-    std::string out;
+    out.clear();
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         // A stretch of ASCII and of characters the table has.
         std::size_t start = i;
         for (;;) {
-            while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80)
-                ++i;
+            i = AsciiRunEnd(utf8, i);
             out.append(utf8.substr(start, i - start));
             if (i == utf8.size())
                 break;
@@ -212,7 +218,6 @@ std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::
     }
     if (replaced)
         *replaced = refusedCount;
-    return out;
 }
 
 std::string Utf8ToWindows1252(std::string_view utf8)

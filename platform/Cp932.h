@@ -27,6 +27,9 @@ using Cp932Substitute = std::optional<std::string_view> (*)(char32_t);
 /// offered to `substitute`; only what it refuses, and invalid sequences,
 /// become "?" and count in `replaced`.
 std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced = nullptr);
+/// As above, into `out` (what it held replaced, its room kept: a reader
+/// converting block after block writes into the same memory each time).
+void Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced, std::string& out);
 /// UTF-8 to Windows-1252 bytes, for writing a text back as it was read. A
 /// character Windows-1252 lacks, or an invalid sequence, becomes "?".
 std::string Utf8ToWindows1252(std::string_view utf8);

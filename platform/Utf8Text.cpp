@@ -131,8 +131,9 @@ char32_t ComposeKana(char32_t base, char32_t mark)
 
 namespace {
 // Utf8TextToCp932 after text that ended with `previous` (0 after anything
-// that nothing composes with); leaves there the character it wrote last.
-std::string Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previous)
+// that nothing composes with), into `out`, with `text` for the pass before
+// the conversion; leaves in `previous` the character it wrote last.
+void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previous, std::string& text, std::string& out)
 {
     // One pass makes what iconv would refuse ASCII beforehand, so iconv then
     // runs over the whole text without stopping at every accented letter:
@@ -140,14 +141,21 @@ std::string Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t
     // for some), Latin letters their base letters; a combining accent after
     // a letter goes (composed, then read as its base letter: NFC's result),
     // and a combining voicing mark joins the kana before it.
-    std::string text;
+    text.clear();
     text.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::optional<Utf8Char> ch = b < 0x80 ? std::nullopt : DecodeUtf8At(utf8, i);
+        if (b < 0x80) {
+            const std::size_t end = AsciiRunEnd(utf8, i);  // ASCII as it stands, a run at a time
+            text.append(utf8.substr(i, end - i));
+            previous = static_cast<unsigned char>(utf8[end - 1]);
+            i = end;
+            continue;
+        }
+        const std::optional<Utf8Char> ch = DecodeUtf8At(utf8, i);
         if (!ch) {
-            text += static_cast<char>(b);  // ASCII, or a byte iconv refuses as it stands
-            previous = b < 0x80 ? b : 0;
+            text += static_cast<char>(b);  // a byte iconv refuses as it stands
+            previous = 0;
             ++i;
             continue;
         }
@@ -173,14 +181,16 @@ std::string Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t
         }
         i += n;
     }
-    return Utf8ToCp932(text, Cp932Fallback, replaced);
+    Utf8ToCp932(text, Cp932Fallback, replaced, out);
 }
 }  // namespace
 
 std::string Utf8TextToCp932(std::string_view utf8, std::size_t* replaced)
 {
     char32_t previous = 0;  // the character last written, 0 after anything else
-    return Utf8TextAfter(utf8, replaced, previous);
+    std::string text, out;
+    Utf8TextAfter(utf8, replaced, previous, text, out);
+    return out;
 }
 
 namespace {
@@ -229,12 +239,23 @@ std::size_t HeldLetterStart(std::string_view text)
 
 std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
 {
-    std::string text = std::exchange(m_pending, {});
+    std::string out;
+    Convert(bytes, last, out);
+    return out;
+}
+
+void CUtf8ToCp932::Convert(std::string_view bytes, bool last, std::string& out)
+{
+    // The piece after what was kept back, in memory kept from call to call.
+    std::string& text = m_text;
+    text.assign(m_pending);
+    m_pending.clear();
     text += bytes;
     if (m_atStart) {
         if (!last && text.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(text)) {
-            m_pending = std::move(text);  // perhaps a byte-order mark: wait for the rest
-            return {};
+            m_pending = text;  // perhaps a byte-order mark: wait for the rest
+            out.clear();
+            return;
         }
         m_atStart = false;
         if (text.starts_with(kByteOrderMark))
@@ -264,11 +285,10 @@ std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
         }
     }
     std::size_t replaced = 0;
-    std::string out = Utf8TextAfter(text, &replaced, m_previous);
+    Utf8TextAfter(text, &replaced, m_previous, m_scratch, out);
     if (m_previous >= 0x3041 && m_previous <= 0x30FA)
         m_previous = 0;  // a kana written already: a voicing mark can no longer join it
     m_replaced += replaced;
-    return out;
 }
 
 }  // namespace tabrel

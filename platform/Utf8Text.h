@@ -3,6 +3,8 @@
 // page 932 bytes a piece at a time.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,30 @@ std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at);
 
 /// Appends the UTF-8 bytes of the code point `c` (up to U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, char32_t c);
+
+/// The end of the run of bytes below 0x80 that starts at byte `at` of
+/// `text`: 32 bytes a step through long ASCII stretches (a whole English
+/// text), then one at a time.
+inline std::size_t AsciiRunEnd(std::string_view text, std::size_t at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (; at + 32 <= n; at += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p + at, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u)
+            break;
+    }
+    for (; at + 8 <= n; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + at, sizeof word);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (at < n && p[at] < 0x80)
+        ++at;
+    return at;
+}
 
 /// Checks bytes given piece by piece for well-formed UTF-8: no stray or
 /// missing continuation bytes, no overlong forms, surrogates or code points
@@ -78,6 +104,8 @@ public:
     /// says no bytes follow: then everything is converted, and a character
     /// cut off is invalid, a "?" for each byte. Call with `last` at the end.
     std::string Convert(std::string_view bytes, bool last = false);
+    /// As above, into `out` (what it held replaced, its room kept).
+    void Convert(std::string_view bytes, bool last, std::string& out);
     /// How many bytes the last call kept back (at most 27: a kana with its
     /// marks, 24 bytes at most, and 3 bytes of a character cut off).
     std::size_t Pending() const { return m_pending.size(); }
@@ -86,6 +114,8 @@ public:
 
 private:
     std::string m_pending;
+    std::string m_text;     // the piece being converted, after what was kept back
+    std::string m_scratch;  // the piece after the pass that readies it for the table
     std::size_t m_replaced = 0;
     bool m_atStart = true;
     char32_t m_previous = 0;  // the character the last piece ended with, for a combining mark after it
