@@ -14,7 +14,8 @@ Prints, in order:
     and peak memory against the default memory budget (goal: under 1 GB);
   - opening a generated text of OPEN_MB megabytes against `cat FILE >
     /dev/null` (goal: under 2 s for 1 GB) and its memory against the file's
-    size (goal: at most 1.1 times);
+    size (goal: at most 1.1 times); then the same text written in UTF-8, as
+    a book is, with curly quotes (goal: at most twice the time);
   - Page Down and Right in a text with one line of LONG_LINE_MB megabytes
     (goal: under 5 ms a key);
   - the pick benchmark in the real application offscreen.
@@ -181,9 +182,11 @@ def build_goal(work, megabytes):
     subprocess.run(["rm", "-rf", str(text), str(work / "index-distinct")])
 
 
-def english_text(path, megabytes, words):
+def english_text(path, megabytes, words, utf8=False):
     """About `megabytes` MB of lines of 50-90 bytes of dictionary words: a
-    block of random lines written again and again."""
+    block of random lines written again and again. With `utf8`, written as a
+    book in UTF-8 is: each line in curly quotes, a word in five with a
+    curly apostrophe, a dash now and then."""
     rng = random.Random(28)
     lines = []
     size = 0
@@ -193,9 +196,16 @@ def english_text(path, megabytes, words):
         target = rng.randint(50, 90)
         while length < target:
             w = rng.choice(words)
+            if utf8 and rng.random() < 0.2:
+                w += "\u2019s".encode()
+            elif utf8 and rng.random() < 0.03:
+                w += " \u2014".encode()
             line.append(w)
             length += len(w) + 1
-        lines.append(b" ".join(line) + b"\r\n")
+        text = b" ".join(line)
+        if utf8:
+            text = "\u201c".encode() + text + "\u201d".encode()
+        lines.append(text + b"\r\n")
         size += len(lines[-1])
     block = b"".join(lines)
     with open(path, "wb") as f:
@@ -203,35 +213,49 @@ def english_text(path, megabytes, words):
             f.write(block)
 
 
-def open_goal(work, env, megabytes, long_line_mb, runs):
-    words = [w for w in (work / "headwords.txt").read_bytes().split(b"\n") if w.isalpha() and len(w) < 12]
-    text = work / "open.txt"
-    english_text(text, megabytes, words or [b"word"])
+def open_text(text, env, runs, label):
+    """Opens `text` `runs` times beside a `cat` of it; returns the median open
+    in ms (None when the benchmark cannot) and prints the figures."""
     size_mb = text.stat().st_size / 1e6
-    ui_env = dict(env, QT_QPA_PLATFORM="offscreen")
-    print("\nopening a text of %.0f MB (%d bytes), from the page cache" % (size_mb, text.stat().st_size))
+    print("\nopening a %s text of %.0f MB (%d bytes), from the page cache" % (label, size_mb, text.stat().st_size))
     cat_ms = []
     opened = []
     for _ in range(runs):
         with open(os.devnull, "wb") as null:
             cat_ms.append(timed(["cat", str(text)], env, stdout=null)[0] * 1e3)
-        r = run_bench([str(BIN / "tabrel_open_bench"), "--file", str(text)], ui_env, ("open_ms", "rss_mb"), 900)
+        r = run_bench([str(BIN / "tabrel_open_bench"), "--file", str(text)], env, ("open_ms", "rss_mb"), 900)
         if r is None:
             break
         opened.append(r)
     cat = statistics.median(cat_ms)
     if not opened:
         print("  cat %.0f ms; tabrel_open_bench --file: not available" % cat)
-    else:
-        open_ms = statistics.median(r["open_ms"] for r in opened)
-        rss = statistics.median(r["rss_mb"] for r in opened)
-        file_mb = opened[0].get("file_mb", size_mb)
-        scaled_goal = 2000 * size_mb / 1000
-        print("  open %.0f ms, cat %.0f ms: %.1f times cat; goal under %.0f ms (2 s a GB): %s"
-              % (open_ms, cat, open_ms / cat, scaled_goal, goal(open_ms < scaled_goal)))
-        print("  memory %.0f MB for %.0f MB: %.2f times the file; goal at most 1.1: %s"
-              % (rss, file_mb, rss / file_mb, goal(rss / file_mb <= 1.1)))
+        return None
+    open_ms = statistics.median(r["open_ms"] for r in opened)
+    rss = statistics.median(r["rss_mb"] for r in opened)
+    file_mb = opened[0].get("file_mb", size_mb)
+    scaled_goal = 2000 * size_mb / 1000
+    print("  open %.0f ms, cat %.0f ms: %.1f times cat%s"
+          % (open_ms, cat, open_ms / cat,
+             "; goal under %.0f ms (2 s a GB): %s" % (scaled_goal, goal(open_ms < scaled_goal)) if label == "code page 932" else ""))
+    print("  memory %.0f MB for %.0f MB: %.2f times the file%s"
+          % (rss, file_mb, rss / file_mb,
+             "; goal at most 1.1: %s" % goal(rss / file_mb <= 1.1) if label == "code page 932" else ""))
+    return open_ms
+
+
+def open_goal(work, env, megabytes, long_line_mb, runs):
+    words = [w for w in (work / "headwords.txt").read_bytes().split(b"\n") if w.isalpha() and len(w) < 12]
+    text = work / "open.txt"
+    ui_env = dict(env, QT_QPA_PLATFORM="offscreen")
+    english_text(text, megabytes, words or [b"word"])
+    cp932_ms = open_text(text, ui_env, runs, "code page 932")
     text.unlink()
+    english_text(text, megabytes, words or [b"word"], utf8=True)
+    utf8_ms = open_text(text, ui_env, runs, "UTF-8")
+    text.unlink()
+    if cp932_ms and utf8_ms:
+        print("  UTF-8 / code page 932: %.2f; goal at most 2: %s" % (utf8_ms / cp932_ms, goal(utf8_ms <= 2 * cp932_ms)))
 
     print("\nPage Down and Right in a text with one line of %d MB" % long_line_mb)
     r = run_bench([str(BIN / "tabrel_open_bench"), "--long-line", str(long_line_mb)], ui_env,

@@ -283,7 +283,8 @@ std::optional<LookUpRequest> InCurrentGeneration(const LookUpRequest& request)
     struct stat st {};
     if (::stat((request.indexDir + request.generation).c_str(), &st) == 0)
         return std::nullopt;
-    IndexDescription description = IndexDescription::Read(request.indexDir, GetIndexIniPath(request.indexDir));
+    std::string indexIni;
+    IndexDescription description = IndexDescription::ReadIn(request.indexDir, indexIni).value_or(IndexDescription{});
     if (description.generation.empty() || description.generation == request.generation)
         return std::nullopt;
     LookUpRequest renewed = request;

@@ -21,15 +21,15 @@ namespace {
 LookUpPlan PrepareIndex(std::string_view text, std::string_view dir, std::string* generation)
 {
     LookUpPlan plan;
-    plan.indexIni = GetIndexIniPath(dir);
+    std::optional<IndexDescription> read = IndexDescription::ReadIn(dir, plan.indexIni);
     std::optional<std::string> indexPath;
     CFileIdTable fileIds;
-    if (plan.indexIni.empty()) {
+    if (!read) {
         indexPath = GetIndexFilePath(dir, text);
         if (indexPath)  // without a description the application profile names the files
             fileIds = CFileIdTable::Read(GetApplicationProfilePath());
     } else {
-        IndexDescription description = IndexDescription::Read(dir, plan.indexIni);
+        IndexDescription& description = *read;
         *generation = description.generation;
         indexPath = GetIndexFilePath(dir, text, description.generation);
         fileIds = std::move(description.fileIds);

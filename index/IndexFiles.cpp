@@ -75,15 +75,29 @@ bool IsOurGeneration(std::string_view dir, const std::string& generation)
 
 IndexDescription IndexDescription::Read(std::string_view dir, const std::string& indexIni)
 {
-    IndexDescription description;
     if (indexIni.empty())
-        return description;
+        return {};
     const auto content = ReadWholeFile(indexIni);
-    if (!content)
-        return description;
-    for (auto& [key, value] : CProfileFile::SectionOf(*content, kFileIdSection))
+    return content ? Parse(dir, *content) : IndexDescription{};
+}
+
+std::optional<IndexDescription> IndexDescription::ReadIn(std::string_view dir, std::string& indexIni)
+{
+    indexIni = std::string(dir) + kIndexIniName;
+    const auto content = ReadWholeFile(indexIni);
+    if (!content) {
+        indexIni.clear();
+        return std::nullopt;
+    }
+    return Parse(dir, *content);
+}
+
+IndexDescription IndexDescription::Parse(std::string_view dir, const std::string& content)
+{
+    IndexDescription description;
+    for (auto& [key, value] : CProfileFile::SectionOf(content, kFileIdSection))
         description.fileIds.Add(key, std::move(value));
-    for (auto& [key, value] : CProfileFile::SectionOf(*content, kIndexSection)) {
+    for (auto& [key, value] : CProfileFile::SectionOf(content, kIndexSection)) {
         if (LowerAscii(key) == LowerAscii(kGenerationKey)) {
             if (IsOurGeneration(dir, value))
                 description.generation = std::move(value);
@@ -105,11 +119,11 @@ std::string CFileIdTable::GetFileName(int fileId) const
 }
 
 namespace {
-std::FILE* OpenEitherCase(const std::string& path)
+int OpenEitherCase(const std::string& path, struct stat& st)
 {
-    std::FILE* f = OpenRegularFile(path);
-    if (f || errno != ENOENT || path.empty())
-        return f;
+    const int fd = OpenRegularFd(path, st);
+    if (fd >= 0 || errno != ENOENT || path.empty())
+        return fd;
     std::string other = path;
     char& last = other.back();
     if (last >= 'a' && last <= 'z')
@@ -117,18 +131,19 @@ std::FILE* OpenEitherCase(const std::string& path)
     else if (last >= 'A' && last <= 'Z')
         last = static_cast<char>(last - 'A' + 'a');
     else
-        return nullptr;
-    return OpenRegularFile(other);
+        return -1;
+    return OpenRegularFd(other, st);
 }
 }  // namespace
 
 IndexOpenResult OpenIndexFile(const std::string& path, std::size_t bufferSize)
 {
     IndexOpenResult result;
-    std::FILE* f = OpenEitherCase(path);
-    if (!f)
+    struct stat st {};
+    const int fd = OpenEitherCase(path, st);
+    if (fd < 0)
         return result;
-    auto stream = std::make_unique<CIndexStream>(f, path, bufferSize);
+    auto stream = std::make_unique<CIndexStream>(fd, st, path, bufferSize);
     try {
         if (stream->ReadU8() != kIndexVersion) {
             result.status = IndexOpenStatus::WrongVersion;

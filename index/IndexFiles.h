@@ -72,6 +72,15 @@ struct IndexDescription {
     /// Reads `indexIni` of index directory `dir`; an absent or unreadable
     /// file gives no generation and an empty table.
     static IndexDescription Read(std::string_view dir, const std::string& indexIni);
+
+    /// Reads the kplindex.ini of index directory `dir`, setting `indexIni`
+    /// to its path; nothing, and `indexIni` empty, when that file is absent,
+    /// not a regular file or cannot be read (as GetIndexIniPath tells, with
+    /// one reading of the file instead of two).
+    static std::optional<IndexDescription> ReadIn(std::string_view dir, std::string& indexIni);
+
+private:
+    static IndexDescription Parse(std::string_view dir, const std::string& content);
 };
 
 /// IndexDescription::Read(dir, indexIni).generation.

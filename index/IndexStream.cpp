@@ -1,7 +1,10 @@
 #include "index/IndexStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace tabrel {
 
@@ -13,8 +16,8 @@ constexpr std::size_t kFirstReadBytes = 4096;
 constexpr std::size_t kKeptBytes = 8;
 }  // namespace
 
-CIndexStream::CIndexStream(std::FILE* file, std::string path, std::size_t bufferSize)
-    : m_file(file), m_path(std::move(path)), m_maxRead(bufferSize < 16 ? 16 : bufferSize),
+CIndexStream::CIndexStream(int fd, const struct stat& status, std::string path, std::size_t bufferSize)
+    : m_fd(fd), m_status(status), m_path(std::move(path)), m_maxRead(bufferSize < 16 ? 16 : bufferSize),
       m_read(std::min(m_maxRead, kFirstReadBytes))
 {
     // Room for the first read; a stream that reads on grows it once to the
@@ -22,10 +25,20 @@ CIndexStream::CIndexStream(std::FILE* file, std::string path, std::size_t buffer
     // never touches the memory a large buffer would take.
     m_buffer.reserve(m_read + kKeptBytes);
     m_buffer.resize(m_read);
-    // The stream reads in blocks of its own: stdio's buffer would only be
-    // one more copy.
-    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
     m_pos = m_end = m_buffer.data();
+}
+
+CIndexStream::~CIndexStream()
+{
+    ::close(m_fd);
+}
+
+std::string_view CIndexStream::Buffered(std::uint64_t offset, std::size_t n) const
+{
+    const std::uint64_t start = m_fileOffset - static_cast<std::uint64_t>(m_end - m_buffer.data());
+    if (offset < start || offset + n > m_fileOffset)
+        return {};
+    return {reinterpret_cast<const char*>(m_buffer.data() + (offset - start)), n};
 }
 
 std::size_t CIndexStream::Refill()
@@ -41,9 +54,13 @@ std::size_t CIndexStream::Refill()
             m_buffer.reserve(m_maxRead + kKeptBytes);
         m_buffer.resize(kept + m_read);
     }
-    const std::size_t got = std::fread(m_buffer.data() + kept, 1, m_read, m_file.get());
-    if (got == 0 && std::ferror(m_file.get()))
+    ssize_t n;
+    do
+        n = ::pread(m_fd, m_buffer.data() + kept, m_read, static_cast<off_t>(m_fileOffset));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
         throw CIndexReadError({ErrorCode::IndexRead, m_path});
+    const auto got = static_cast<std::size_t>(n);
     // Reading on forward doubles the next read up to the buffer size, so a
     // scan soon reads in large blocks while a jump to one node reads little.
     m_read = std::min(m_maxRead, m_read * 2);
@@ -77,8 +94,6 @@ void CIndexStream::Read(void* dst, std::size_t n)
 
 void CIndexStream::Seek(std::uint64_t offset)
 {
-    if (::fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0)
-        throw CIndexReadError({ErrorCode::IndexRead, m_path});
     m_fileOffset = offset;
     m_read = std::min(m_maxRead, kFirstReadBytes);
     m_pos = m_end = m_buffer.data();

@@ -3,11 +3,13 @@
 // strictly forward; reading past the end throws CIndexReadError.
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/Error.h"
 #include "platform/LittleEndian.h"
@@ -32,8 +34,13 @@ public:
     /// the reading goes on forward.
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
 
-    /// Takes ownership of `file`, opened for binary reading.
-    explicit CIndexStream(std::FILE* file, std::string path, std::size_t bufferSize = kDefaultBufferSize);
+    /// Takes ownership of the descriptor `fd`, opened for reading, whose
+    /// status is `status`. Reads go to the file's offsets (pread), so the
+    /// descriptor's own position never matters.
+    CIndexStream(int fd, const struct stat& status, std::string path, std::size_t bufferSize = kDefaultBufferSize);
+    ~CIndexStream();
+    CIndexStream(const CIndexStream&) = delete;
+    CIndexStream& operator=(const CIndexStream&) = delete;
 
     std::uint8_t ReadU8()
     {
@@ -72,12 +79,18 @@ public:
     /// True when every byte of the file has been consumed.
     bool AtEnd();
 
-    /// Moves to byte `offset` from the start of the file; throws
-    /// CIndexReadError (ErrorCode::IndexRead) when the file cannot seek.
+    /// Moves to byte `offset` from the start of the file.
     void Seek(std::uint64_t offset);
 
     /// The open file, for its identity and size; the stream keeps it.
-    std::FILE* File() const { return m_file.get(); }
+    int Descriptor() const { return m_fd; }
+    /// The file's status when it was opened.
+    const struct stat& Status() const { return m_status; }
+
+    /// The `n` bytes at `offset` when the last read brought them in (the
+    /// start of the file, right after opening), so that nothing reads them
+    /// again; empty otherwise.
+    std::string_view Buffered(std::uint64_t offset, std::size_t n) const;
 
     const std::string& Path() const { return m_path; }
 
@@ -87,10 +100,8 @@ private:
     // Reads more bytes after those still buffered; returns how many came.
     std::size_t Refill();
 
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    int m_fd;
+    struct stat m_status;
     std::string m_path;
     std::size_t m_maxRead;  // the buffer size asked for: the largest read
     std::size_t m_read;     // bytes the next read asks for

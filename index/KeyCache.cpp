@@ -20,6 +20,7 @@
 #include "index/KeyCacheFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/CacheFolder.h"
+#include "platform/NumberText.h"
 #include "platform/PagedFile.h"
 #include "platform/RegularFile.h"
 
@@ -66,17 +67,15 @@ std::shared_ptr<const CTableFile> KeptTable(const std::string& path)
 
     const std::lock_guard<std::mutex> lock(mutex);
     const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& entry) { return entry.first == path; });
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
     if (it != kept.end()) {
-        if (exists && it->second->GetIdentity() == CTableFile::Identity(st)) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && it->second->GetIdentity() == CTableFile::Identity(st)) {
             std::rotate(kept.begin(), it, it + 1);
             return kept.front().second;
         }
         kept.erase(it);
     }
-    if (!exists)
-        return nullptr;
+    // A table not kept is opened at once: opening tells whether it exists.
     auto table = std::make_shared<const CTableFile>(path);
     if (!table->IsUsable())
         return nullptr;
@@ -96,8 +95,8 @@ std::string AbsolutePath(const std::string& path)
 // The hash of the index file's path: one cache file per index file.
 std::string PathHash(const std::string& path)
 {
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a64(path)));
+    std::string hex;
+    AppendHex16(hex, Fnv1a64(path));
     return hex;
 }
 
@@ -203,14 +202,18 @@ std::optional<std::string> BuildTable(CStringTreeIndex& tree, CIndexStream& stre
 // with pread so the stream's position stays: FNV-1a taken eight bytes at a
 // time in four lanes, so the multiplications do not wait on each other (a
 // byte at a time cost more than the rest of a look-up).
-std::uint64_t EndsHash(int fd, std::uint64_t size)
+std::uint64_t EndsHash(int fd, std::uint64_t size, std::string_view head)
 {
     constexpr std::uint64_t kBlock = 4096;
     constexpr std::uint64_t kPrime = 1099511628211ull;
     std::array<std::uint64_t, 4> lanes{14695981039346656037ull, 1, 2, 3};
     alignas(8) char block[kBlock];
     const auto add = [&](std::uint64_t at, std::uint64_t n) {
-        const ssize_t got = ::pread(fd, block, static_cast<std::size_t>(n), static_cast<off_t>(at));
+        ssize_t got = static_cast<ssize_t>(n);
+        if (at == 0 && head.size() == n)
+            std::memcpy(block, head.data(), head.size());  // as the stream read it already
+        else
+            got = ::pread(fd, block, static_cast<std::size_t>(n), static_cast<off_t>(at));
         if (got <= 0)
             return;
         const auto bytes = static_cast<std::size_t>(got);
@@ -236,7 +239,7 @@ std::uint64_t EndsHash(int fd, std::uint64_t size)
 // EndsHash of the open file, worked out once per file and content in this
 // process: a file is known by device, inode, size and modification and
 // change times, so one rewritten in place is hashed again.
-std::uint64_t KnownEndsHash(int fd, const struct stat& st)
+std::uint64_t KnownEndsHash(int fd, const struct stat& st, std::string_view head)
 {
     using Identity = std::array<std::int64_t, 5>;
     static std::mutex mutex;
@@ -252,7 +255,7 @@ std::uint64_t KnownEndsHash(int fd, const struct stat& st)
                 return hash;
         }
     }
-    const std::uint64_t hash = EndsHash(fd, static_cast<std::uint64_t>(st.st_size));
+    const std::uint64_t hash = EndsHash(fd, static_cast<std::uint64_t>(st.st_size), head);
     const std::lock_guard lock(mutex);
     if (known.size() >= 64)
         known.erase(known.begin());
@@ -263,15 +266,14 @@ std::uint64_t KnownEndsHash(int fd, const struct stat& st)
 // The index file `stream` reads, as a table names it.
 std::optional<KeyCacheSource> SourceOf(const CIndexStream& stream)
 {
-    struct stat st {};
-    if (::fstat(::fileno(stream.File()), &st) != 0)
-        return std::nullopt;
+    const struct stat& st = stream.Status();
     KeyCacheSource source;
     source.device = st.st_dev;
     source.inode = st.st_ino;
     source.size = static_cast<std::uint64_t>(st.st_size);
     source.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    source.contentHash = KnownEndsHash(::fileno(stream.File()), st);
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    source.contentHash = KnownEndsHash(stream.Descriptor(), st, stream.Buffered(0, std::min<std::uint64_t>(size, 4096)));
     source.path = AbsolutePath(stream.Path());
     return source;
 }

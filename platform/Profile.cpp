@@ -274,44 +274,29 @@ CachedFile& Refresh(ProfileCache& cache, const std::string& path)
         cache.files.clear();
     auto [it, added] = cache.files.try_emplace(path);
     CachedFile& entry = it->second;
-    // The time is taken before the identity, so that a change after it
-    // cannot hide in the stamp window.
-    timespec readAt{};
-    ::clock_gettime(CLOCK_REALTIME, &readAt);
     const FileIdentity now = StatIdentity(path);
     if (entry.valid && !entry.recent && now == entry.identity)
         return entry;
 
     std::shared_ptr<const std::string> content;
     FileIdentity identity = now;
+    // The time is taken before the identity of what is read, so that a
+    // change after it cannot hide in the stamp window; an absent file needs
+    // no time.
+    timespec readAt{};
     if (now.present) {
+        ::clock_gettime(CLOCK_REALTIME, &readAt);
         // The identity of what is read comes from the open file itself, so a
         // replacement between the stat and the open is caught at the next use.
-        std::FILE* f = OpenRegularFile(path);
-        if (f) {
+        struct stat st {};
+        const int fd = OpenRegularFd(path, st);
+        if (fd >= 0) {
             ++cache.reads;
-            struct stat st {};
-            identity = ::fstat(::fileno(f), &st) == 0 ? IdentityOf(st) : FileIdentity{};
-            // Straight into the string, sized by the file: no buffer on the
-            // stack, no copies as it grows.
-            std::string text(identity.present ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-            std::size_t done = 0;
-            bool failed = false;
-            for (;;) {
-                if (done == text.size())
-                    text.resize(text.size() * 2);
-                const ssize_t n = ::read(::fileno(f), text.data() + done, text.size() - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                failed = n < 0;
-                if (n <= 0)
-                    break;
-                done += static_cast<std::size_t>(n);
-            }
-            text.resize(done);
-            if (!failed)
+            identity = IdentityOf(st);
+            std::string text;
+            if (ReadOpenFile(fd, static_cast<std::uint64_t>(st.st_size), text, UINT64_MAX) == 0)
                 content = std::make_shared<const std::string>(std::move(text));
-            std::fclose(f);
+            ::close(fd);
         }
     }
 

@@ -9,7 +9,18 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace tabrel {
+
+/// The descriptor of `path` opened for reading (O_CLOEXEC) when it is a
+/// regular file, its status in `st`; -1 otherwise, with errno telling why.
+int OpenRegularFd(const std::string& path, struct stat& st);
+
+/// Reads the open regular file `fd`, `expected` bytes long when it was
+/// opened, from its position to its end into `content`. Returns 0, or the
+/// errno value of what failed (EFBIG past `maxBytes`).
+int ReadOpenFile(int fd, std::uint64_t expected, std::string& content, std::uint64_t maxBytes);
 
 /// Opens `path` for binary reading when it is a regular file (symbolic
 /// links followed); nullptr otherwise, with errno telling why.

@@ -17,6 +17,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CacheFolder.h"
+#include "platform/NumberText.h"
 #include "platform/RegularFile.h"
 
 namespace tabrel {
@@ -300,20 +301,27 @@ bool FileIsSorted(const CPagedFile& file)
 // old verdict is not believed.
 std::string VerdictText(const std::string& path, const struct stat& st)
 {
-    char head[160];
-    std::snprintf(head, sizeof head, "sorted %llu %llu %lld %lld.%09ld %lld.%09ld\n",
-                  static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
-                  static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
-                  static_cast<long long>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
-    return head + path + "\n";
+    std::string text = "sorted ";
+    AppendDecimal(text, static_cast<unsigned long long>(st.st_dev));
+    text += ' ';
+    AppendDecimal(text, static_cast<unsigned long long>(st.st_ino));
+    text += ' ';
+    AppendDecimal(text, static_cast<long long>(st.st_size));
+    for (const timespec& t : {st.st_mtim, st.st_ctim}) {
+        text += ' ';
+        AppendDecimal(text, static_cast<long long>(t.tv_sec));
+        text += '.';
+        AppendNineDigits(text, t.tv_nsec);
+    }
+    text += '\n';
+    return text + path + "\n";
 }
 
 std::string VerdictPath(const std::string& path)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "sorted-%016llx",
-                  static_cast<unsigned long long>(std::hash<std::string>{}(path)));
-    return UserCacheDir() + name;
+    std::string name = UserCacheDir() + "sorted-";
+    AppendHex16(name, static_cast<unsigned long long>(std::hash<std::string>{}(path)));
+    return name;
 }
 
 // Whether the cache holds this very file's verdict, written by this user.
@@ -406,8 +414,18 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path, bool* re
     Entry& cache = caches[path];
     if (refused)
         *refused = false;
+    // At the first use the file is opened at once, and its status comes with
+    // it; later uses compare a stat of the path with what was read.
     struct stat st {};
-    const bool readable = ::stat(path.c_str(), &st) == 0;
+    std::shared_ptr<const CPagedFile> opened;
+    if (cache.path.empty()) {
+        opened = std::make_shared<const CPagedFile>(path);
+        if (opened->IsOpen())
+            st = opened->Status();
+        else
+            opened.reset();
+    }
+    const bool readable = opened || (!cache.path.empty() && ::stat(path.c_str(), &st) == 0);
     if (!readable) {
         cache = Entry{path, {}, {}, -1, {}};
         return cache.table;
@@ -424,7 +442,7 @@ const CIrregularForms& CIrregularForms::Cached(const std::string& path, bool* re
         }
         // A table marked sorted, and found so, is searched in its file;
         // any other is read whole and indexed.
-        auto file = std::make_shared<const CPagedFile>(path);
+        auto file = opened ? std::move(opened) : std::make_shared<const CPagedFile>(path);
         char mark[sizeof kSortedMark - 1];
         if (file->IsOpen() && file->Size() <= kMaxBytes && file->Read(0, sizeof mark, mark) &&
             std::string_view(mark, sizeof mark) == kSortedMark &&

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -167,10 +168,24 @@ TEST(IndexFiles, DescriptionFileAndItsFileIdTable)
     const std::string d = dir.Path() + "/";
     EXPECT_EQ(GetIndexIniPath(d), "");
     EXPECT_EQ(GetIndexIniPath(dir.Path()), "");  // no separator added
+    // ReadIn tells what GetIndexIniPath tells, with one reading of the file.
+    std::string readIni = "stale";
+    EXPECT_FALSE(IndexDescription::ReadIn(d, readIni));
+    EXPECT_EQ(readIni, "");
+    {
+        TempDir folderNamedIni;
+        std::filesystem::create_directory(folderNamedIni.Path() + "/kplindex.ini");
+        EXPECT_FALSE(IndexDescription::ReadIn(folderNamedIni.Path() + "/", readIni));
+        EXPECT_EQ(GetIndexIniPath(folderNamedIni.Path() + "/"), "");
+    }
 
     WriteIndexIni(dir, {"/ini/zero", "", "/ini/two"});
     const std::string ini = GetIndexIniPath(d);
     EXPECT_EQ(ini, d + "kplindex.ini");
+    const std::optional<IndexDescription> read = IndexDescription::ReadIn(d, readIni);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(readIni, ini);
+    EXPECT_EQ(read->fileIds.GetFileName(2), "/ini/two");
     const CFileIdTable table = CFileIdTable::Read(ini);
     EXPECT_EQ(table.GetFileName(0), "/ini/zero");
     EXPECT_EQ(table.GetFileName(2), "/ini/two");

@@ -29,6 +29,7 @@
 #include "platform/Version.h"
 #include "res/ErrorText.h"
 #include "settings/ProfileKeys.h"
+#include "tools/StartPages.h"
 
 using namespace tabrel;
 
@@ -191,6 +192,7 @@ bool IsAscii(std::string_view s)
 
 int main(int argc, char** argv)
 {
+    MapInStartPages();
     IgnoreFileSizeSignal();  // a write past the file-size limit fails and is reported
     std::optional<std::string> indexDir;
     bool manual = false;
