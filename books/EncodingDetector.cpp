@@ -243,21 +243,49 @@ static_assert(CTextEncodingJudge::kBlockBytes == kScanBlock);
 
 void CTextEncodingJudge::FeedBlocksTo(std::size_t end)
 {
-    while (!m_done && m_fed + kBlockBytes <= std::min(end, m_text.size())) {
-        m_detector.Feed(m_text.substr(m_fed, kBlockBytes));
-        m_fed += kBlockBytes;
-        m_done = m_detector.Settled();
+    while (!m_done && m_fed + kBlockBytes <= std::min(end, m_text.size()))
+        FeedPiece(m_fed + kBlockBytes);
+}
+
+void CTextEncodingJudge::FeedPiece(std::size_t end)
+{
+    const std::string_view piece = m_text.substr(m_fed, end - m_fed);
+    if (m_checkingUtf8) {
+        m_check.Feed(piece);
+        m_fed = end;
+        if (!m_check.IsValidSoFar())
+            WeighAllAgain();
+        return;
     }
+    m_detector.Feed(piece);
+    m_fed = end;
+    m_done = m_detector.Settled();
+    if (!m_done && !m_weighEverything && m_detector.Utf8UnlessIllFormed()) {
+        m_checkingUtf8 = true;
+        m_check = CUtf8Check{};
+    }
+}
+
+void CTextEncodingJudge::WeighAllAgain()
+{
+    const std::size_t fed = m_fed;
+    m_checkingUtf8 = false;
+    m_weighEverything = true;
+    m_detector = CEncodingDetector{};
+    m_fed = 0;
+    m_done = false;
+    while (!m_done && m_fed < fed)
+        FeedPiece(std::min(fed, m_fed + kBlockBytes));
 }
 
 TextEncoding CTextEncodingJudge::Verdict()
 {
     FeedBlocksTo(m_text.size());
-    if (!m_done) {
-        m_detector.Feed(m_text.substr(m_fed));  // the last block, shorter
-        m_fed = m_text.size();
-        m_done = true;
-    }
+    if (!m_done && m_fed < m_text.size())
+        FeedPiece(m_text.size());  // the last block, shorter
+    m_done = true;
+    if (m_checkingUtf8)
+        return TextEncoding::Utf8;  // well formed to the end, or cut off inside its last character
     m_detector.Finish();
     return m_detector.Verdict();
 }

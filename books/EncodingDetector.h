@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/TextEncoding.h"
+#include "platform/Utf8Text.h"
 
 namespace tabrel {
 
@@ -89,6 +90,17 @@ public:
     /// or UTF-8 so far is read to its end, as one late byte can change it.
     bool Settled() const;
 
+    /// True when the verdict is UTF-8 whatever follows, as long as what
+    /// follows is well-formed UTF-8: a byte-order mark, a character of three
+    /// or four bytes or an invalid code page 932 reading was seen, no
+    /// ill-formed sequence, and no character is under way. The rest of the
+    /// evidence then matters only if an ill-formed sequence comes.
+    bool Utf8UnlessIllFormed() const
+    {
+        return m_need == 0 && m_ev.utf8Invalid == 0 &&
+               (m_ev.byteOrderMark || m_ev.utf8Long > 0 || m_ev.cp932Invalid > 0);
+    }
+
     const EncodingEvidence& Evidence() const { return m_ev; }
 
 private:
@@ -147,14 +159,28 @@ public:
     }
     /// Judges the rest and gives the verdict.
     TextEncoding Verdict();
+    /// Whether the verdict is UTF-8 unless an ill-formed sequence comes in
+    /// the rest: a text the caller need not read as code page 932 any more.
+    bool LikelyUtf8() const { return m_checkingUtf8; }
 
 private:
     void FeedBlocksTo(std::size_t end);
+    // Judges m_text[m_fed, end) in one piece.
+    void FeedPiece(std::size_t end);
+    // Back to the full detector over everything fed so far.
+    void WeighAllAgain();
 
     std::string_view m_text;
     CEncodingDetector m_detector;
     std::size_t m_fed = 0;
     bool m_done = false;  // settled, or the text judged to its end
+    // Once the detector says the text is UTF-8 if the rest is well formed,
+    // the rest is only checked for that (a fraction of the detector's work
+    // on a text with a curly quote in every line); an ill-formed sequence
+    // sends the whole text back through the detector.
+    bool m_checkingUtf8 = false;
+    bool m_weighEverything = false;  // after such a sequence
+    CUtf8Check m_check;
 };
 
 }  // namespace tabrel

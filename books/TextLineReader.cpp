@@ -21,31 +21,12 @@ namespace {
 
 constexpr std::size_t kLineBytes = 2047;           // one piece of a text
 constexpr std::size_t kBatchBytes = 1u << 20;      // whole lines converted in one call
+constexpr std::size_t kCarriedBytes = kLineBytes + 1;  // the start of a line kept for the next read, and its CR
 
-// Drops the CR of each CR LF pair in buf[0, size) in place; returns the new size.
-std::size_t DropCrBeforeLf(char* buf, std::size_t size)
+// The bytes of the line [from, lf) without the CR before its LF.
+std::size_t ContentBytes(const char* from, const char* lf)
 {
-    const char* first = static_cast<const char*>(std::memchr(buf, '\r', size));
-    if (!first)
-        return size;
-    std::size_t w = static_cast<std::size_t>(first - buf);
-    std::size_t r = w;
-    while (r < size) {
-        const char* cr = static_cast<const char*>(std::memchr(buf + r, '\r', size - r));
-        const std::size_t stop = cr ? static_cast<std::size_t>(cr - buf) : size;
-        std::memmove(buf + w, buf + r, stop - r);
-        w += stop - r;
-        r = stop;
-        if (r == size)
-            break;
-        if (r + 1 < size && buf[r + 1] == '\n') {
-            ++r;  // the LF is copied with the next stretch
-        } else {
-            buf[w++] = '\r';
-            ++r;
-        }
-    }
-    return w;
+    return static_cast<std::size_t>(lf - from) - (lf > from && lf[-1] == '\r' ? 1 : 0);
 }
 
 // Where the pieces of the text become lines of the list.
@@ -53,28 +34,120 @@ class LineSink {
 public:
     LineSink(CExStringList& lines, TextEncoding encoding) : m_lines(lines), m_encoding(encoding) {}
 
-    // A whole line (without its LF) that starts no earlier than this block.
-    void WholeLine(std::string_view content)
+    // Takes the lines of `bytes`, the text read so far after what an earlier
+    // call left; `last` when nothing follows. Returns where the start of a
+    // line whose end is still to come begins (at most kCarriedBytes before
+    // the end), to be given again with the next bytes; bytes.size() when
+    // everything was taken.
+    std::size_t Lines(std::string_view bytes, bool last)
     {
-        if (content.size() + 1 <= Asked()) {
-            if (m_encoding == TextEncoding::Cp932) {
-                AddPiece(content);
-            } else {
-                m_batch.append(content);
-                m_batch += '\n';
-                if (m_batch.size() >= kBatchBytes)
-                    FlushBatch();
+        const char* p = bytes.data();
+        const char* const end = p + bytes.size();
+        const auto offset = [&](const char* at) { return static_cast<std::size_t>(at - bytes.data()); };
+        if (m_inLine) {
+            // A line too long for one piece goes on.
+            const char* const lf = static_cast<const char*>(std::memchr(p, '\n', bytes.size()));
+            if (!lf) {
+                std::size_t n = bytes.size();
+                if (!last && n > 0 && end[-1] == '\r')
+                    --n;  // perhaps the CR of a CR LF: kept for the next read
+                More(std::string_view(p, n));
+                if (!last)
+                    return n;
+                EndLine(false);
+                return bytes.size();
             }
+            More(std::string_view(p, ContentBytes(p, lf)));
+            EndLine(true);
+            p = lf + 1;
+        }
+        while (p < end) {
+            // A run of whole lines that each fit in a piece, up to a batch.
+            const char* const run = p;
+            const char* lf = nullptr;
+            while (p < end && offset(p) - offset(run) < kBatchBytes) {
+                lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+                if (!lf || !FitsInPiece(ContentBytes(p, lf)))
+                    break;
+                p = lf + 1;
+            }
+            if (p > run)
+                WholeLines(std::string_view(run, offset(p) - offset(run)));
+            if (p == end || offset(p) - offset(run) >= kBatchBytes)
+                continue;
+            if (!lf) {
+                // A line whose end is still to come.
+                const std::size_t n = static_cast<std::size_t>(end - p);
+                if (last) {
+                    More(std::string_view(p, n));
+                    EndLine(false);
+                    return bytes.size();
+                }
+                if (n <= kCarriedBytes)
+                    return offset(p);
+                const std::size_t taken = n - (end[-1] == '\r' ? 1 : 0);
+                More(std::string_view(p, taken));
+                return offset(p) + taken;
+            }
+            // A line too long for one piece, whole.
+            More(std::string_view(p, ContentBytes(p, lf)));
+            EndLine(true);
+            p = lf + 1;
+        }
+        return bytes.size();
+    }
+
+    // The end of the text: what the conversion still holds is the last line.
+    void Finish()
+    {
+        if (m_encoding == TextEncoding::Utf8 && m_fromUtf8.Pending() > 0)
+            AddConverted(m_fromUtf8.Convert({}, true));
+    }
+
+    std::size_t Replaced() const { return m_fromUtf8.Replaced(); }
+
+private:
+    // A line whose content (without CR LF) fits in one piece.
+    bool FitsInPiece(std::size_t contentBytes) const { return contentBytes + 1 <= Asked(); }
+
+    // Whole lines, each ending in LF, none longer than a piece once the CR
+    // before its LF is left out: converted as they stand, the CRs dropped
+    // after (a CR converts to itself and changes nothing around it).
+    void WholeLines(std::string_view lines)
+    {
+        if (m_encoding == TextEncoding::Cp932) {
+            AddLinesOf(lines);
             return;
         }
-        More(content);
-        EndLine(true);
+        if (m_encoding == TextEncoding::Utf8)
+            m_fromUtf8.Convert(lines, false, m_converted);
+        else
+            m_converted = Windows1252ToCp932(lines);
+        AddLinesOf(m_converted);
+    }
+
+    // The lines of `text`, split at their line feeds, each without the CR
+    // before its LF; a zero byte is looked for once.
+    void AddLinesOf(std::string_view text)
+    {
+        const bool zeros = std::memchr(text.data(), '\0', text.size()) != nullptr;
+        while (!text.empty()) {
+            const void* lf = std::memchr(text.data(), '\n', text.size());
+            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+            std::string_view line = text.substr(0, end);
+            if (lf && !line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (zeros || line.size() > kLineBytes)
+                AddPiece(line);
+            else
+                m_lines.AddTail(line);
+            text.remove_prefix(std::min(text.size(), end + 1));
+        }
     }
 
     // More bytes of a line whose end is not yet read (no LF among them).
     void More(std::string_view bytes)
     {
-        FlushBatch();
         m_inLine = true;
         while (!bytes.empty()) {
             const std::size_t asked = Asked();
@@ -96,7 +169,6 @@ public:
     // The line given by More ends: with a LF, or at the end of the text.
     void EndLine(bool lineFeed)
     {
-        FlushBatch();
         if (lineFeed) {
             m_partial += '\n';
             Piece(m_partial, false);
@@ -107,19 +179,6 @@ public:
         m_inLine = false;
     }
 
-    // The end of the text: what the conversion still holds is the last line.
-    void Finish()
-    {
-        FlushBatch();
-        if (m_encoding == TextEncoding::Utf8 && m_fromUtf8.Pending() > 0)
-            AddConverted(m_fromUtf8.Convert({}, true));
-    }
-
-    /// Whether More gave part of a line that has not ended yet.
-    bool InLine() const { return m_inLine; }
-    std::size_t Replaced() const { return m_fromUtf8.Replaced(); }
-
-private:
     // The bytes of the next piece: fewer by what the conversion holds back,
     // so the converted piece stays within the limit.
     std::size_t Asked() const
@@ -166,41 +225,42 @@ private:
         m_lines.AddTail(line);
     }
 
-    // The short whole lines gathered, converted in one call and split at
-    // their line feeds again.
-    void FlushBatch()
-    {
-        if (m_batch.empty())
-            return;
-        // Converted into memory kept from batch to batch.
-        if (m_encoding == TextEncoding::Utf8)
-            m_fromUtf8.Convert(m_batch, false, m_converted);
-        else
-            m_converted = Windows1252ToCp932(m_batch);
-        m_batch.clear();
-        std::string_view rest = m_converted;
-        while (!rest.empty()) {
-            const void* lf = std::memchr(rest.data(), '\n', rest.size());
-            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size();
-            AddPiece(rest.substr(0, end));
-            rest.remove_prefix(std::min(rest.size(), end + 1));
-        }
-    }
-
     CExStringList& m_lines;
     TextEncoding m_encoding;
     CUtf8ToCp932 m_fromUtf8;
-    std::string m_partial;  // the start of a piece whose end is not yet read
-    std::string m_converted;  // the last batch, converted
-    std::string m_batch;    // short whole lines, each with its LF, not yet converted
-    bool m_inLine = false;
+    std::string m_partial;    // the start of a piece whose end is not yet read
+    std::string m_converted;  // the last run of whole lines, converted
+    bool m_inLine = false;    // More gave part of a line that has not ended yet
 };
+
+// Reads `file` from where it stands to its end, `blockBytes` at a time, into
+// `sink`; `check`, when given, sees every byte read. Returns what failed.
+Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBytes, LineSink& sink, CUtf8Check* check)
+{
+    const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockBytes + kCarriedBytes);
+    char* const buf = block.get();
+    std::size_t carried = 0;  // the start of a line, from the last read
+    for (;;) {
+        const std::size_t got = std::fread(buf + carried, 1, blockBytes, file);
+        if (got < blockBytes && std::ferror(file))
+            return {ErrorCode::FileRead, path};
+        const bool end = got < blockBytes;
+        if (check)
+            check->Feed(std::string_view(buf + carried, got));
+        const std::size_t size = carried + got;
+        const std::size_t taken = sink.Lines(std::string_view(buf, size), end);
+        carried = size - taken;
+        std::memmove(buf, buf + taken, carried);
+        if (end)
+            return {};
+    }
+}
 
 // The lines of a code page 932 text as views of its bytes, cut as the
 // pieces of LineSink cut them: at each LF (a CR before it left out), and
 // every kLineBytes bytes of a longer line, each piece at its first zero byte.
 template <typename Progress>
-void AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& progress)
+std::size_t AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& progress)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -220,8 +280,10 @@ void AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& pro
         if (lf || n > 0)
             add(p, n);
         p = lf ? lf + 1 : end;
-        progress(static_cast<std::size_t>(p - text.data()));
+        if (!progress(static_cast<std::size_t>(p - text.data())))
+            break;
     }
+    return static_cast<std::size_t>(p - text.data());
 }
 
 }  // namespace
@@ -246,82 +308,84 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         return outcome;
     std::FILE* file = m_file.get();
     try {
-        if (encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932) {
-            struct stat st {};
-            std::shared_ptr<const CMappedFile> mapped;
-            if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0 &&
-                static_cast<std::uint64_t>(st.st_size) >= m_inPlaceFrom)
-                mapped = CMappedFile::Map(::fileno(file), static_cast<std::uint64_t>(st.st_size));
-            if (mapped) {
-                mapped->ReadingInOrder(true);
-                const std::string_view bytes = mapped->Bytes();
-                if (encoding == TextEncoding::Automatic && lines.IsEmpty()) {
-                    // One pass: the lines are cut and the text judged block by
-                    // block behind them; a text found to be in another
-                    // encoding is read again as that.
-                    lines.Hold(mapped);  // first: the lines added before a failure stay valid
-                    CTextEncodingJudge judge(bytes);
-                    AddLinesInPlace(bytes, lines, [&](std::size_t done) { judge.FeedTo(done); });
+        struct stat st {};
+        std::shared_ptr<const CMappedFile> mapped;
+        if ((encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932) && ::fstat(::fileno(file), &st) == 0 &&
+            st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) >= m_inPlaceFrom)
+            mapped = CMappedFile::Map(::fileno(file), static_cast<std::uint64_t>(st.st_size),
+                                      encoding == TextEncoding::Cp932 || !lines.IsEmpty());
+        if (mapped) {
+            mapped->ReadingInOrder(true);
+            const std::string_view bytes = mapped->Bytes();
+            if (encoding == TextEncoding::Automatic && lines.IsEmpty()) {
+                // One pass: the lines are cut and the text judged block by
+                // block behind them, until the judge finds the text UTF-8
+                // unless an ill-formed sequence comes later.
+                lines.Hold(mapped);  // first: the lines added before a failure stay valid
+                // The mapping is mapped in ahead of the cutting, a stretch
+                // twice as long each time, so a UTF-8 text found out early
+                // has cost little of it.
+                CTextEncodingJudge judge(bytes);
+                std::size_t populated = 0;
+                const std::size_t cut = AddLinesInPlace(bytes, lines, [&](std::size_t done) {
+                    if (done + CTextEncodingJudge::kBlockBytes > populated) {
+                        const std::size_t stretch = std::clamp<std::size_t>(populated, 1u << 20, 64u << 20);
+                        mapped->Populate(populated, stretch);
+                        populated += stretch;
+                    }
+                    judge.FeedTo(done);
+                    return !judge.LikelyUtf8();
+                });
+                if (judge.LikelyUtf8()) {
+                    // Read as UTF-8 at once, checked as it is read (reading
+                    // costs less than touching a mapping); a text found
+                    // ill-formed after all is judged whole and read again.
+                    lines.Clear();
+                    mapped->ReadingInOrder(false);
+                    LineSink sink(lines, TextEncoding::Utf8);
+                    CUtf8Check check;
+                    outcome.encoding = TextEncoding::Utf8;
+                    outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, &check);
+                    if (outcome.error || check.IsValidSoFar()) {
+                        sink.Finish();
+                        outcome.replaced = sink.Replaced();
+                        return outcome;
+                    }
+                    lines.Clear();
+                    if (::fseeko(file, 0, SEEK_SET) != 0)
+                        throw CFileReadError({ErrorCode::FileSeek, m_path});
+                    encoding = judge.Verdict();
+                    if (encoding == TextEncoding::Cp932) {
+                        lines.Hold(mapped);
+                        mapped->Populate(0, bytes.size());
+                        AddLinesInPlace(bytes, lines, [](std::size_t) { return true; });
+                    }
+                } else {
                     encoding = judge.Verdict();
                     if (encoding != TextEncoding::Cp932)
                         lines.Clear();
-                } else {
-                    if (encoding == TextEncoding::Automatic)
-                        encoding = DetectTextEncoding(bytes);
-                    if (encoding == TextEncoding::Cp932) {
-                        lines.Hold(mapped);
-                        AddLinesInPlace(bytes, lines, [](std::size_t) {});
-                    }
+                    else if (cut < bytes.size())
+                        AddLinesInPlace(bytes.substr(cut), lines, [](std::size_t) { return true; });
                 }
-                mapped->ReadingInOrder(false);
+            } else {
+                if (encoding == TextEncoding::Automatic)
+                    encoding = DetectTextEncoding(bytes);
                 if (encoding == TextEncoding::Cp932) {
-                    outcome.encoding = encoding;
-                    return outcome;
+                    lines.Hold(mapped);
+                    AddLinesInPlace(bytes, lines, [](std::size_t) { return true; });
                 }
             }
+            mapped->ReadingInOrder(false);
+            if (encoding == TextEncoding::Cp932) {
+                outcome = {};
+                outcome.encoding = encoding;
+                return outcome;
+            }
         }
+        outcome = {};
         outcome.encoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(m_path) : encoding;
         LineSink sink(lines, outcome.encoding);
-        const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(m_blockBytes + 1);
-        char* const buf = block.get();
-        std::size_t held = 0;  // a CR at buf[0] whose LF may come with the next read
-        for (;;) {
-            const std::size_t got = std::fread(buf + held, 1, m_blockBytes, file);
-            if (got < m_blockBytes && std::ferror(file)) {
-                outcome.error = {ErrorCode::FileRead, m_path};
-                break;
-            }
-            const bool end = got < m_blockBytes;
-            std::size_t size = DropCrBeforeLf(buf, held + got);
-            held = 0;
-            if (!end && size > 0 && buf[size - 1] == '\r') {
-                held = 1;
-                --size;
-            }
-            std::size_t at = 0;
-            while (at < size) {
-                const void* lf = std::memchr(buf + at, '\n', size - at);
-                if (!lf)
-                    break;
-                const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(lf) - buf);
-                const std::string_view content(buf + at, stop - at);
-                if (sink.InLine()) {
-                    sink.More(content);
-                    sink.EndLine(true);
-                } else {
-                    sink.WholeLine(content);
-                }
-                at = stop + 1;
-            }
-            if (at < size)
-                sink.More(std::string_view(buf + at, size - at));  // a line going on in the next read
-            if (end) {
-                sink.EndLine(false);
-                break;
-            }
-            if (held)
-                buf[0] = '\r';
-        }
+        outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, nullptr);
         sink.Finish();
         outcome.replaced = sink.Replaced();
     } catch (const CFileReadError& e) {

@@ -1,5 +1,7 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <csignal>
 #include <mutex>
@@ -75,14 +77,12 @@ int TakeSlot(std::uintptr_t start, std::uintptr_t end)
 
 }  // namespace
 
-std::shared_ptr<const CMappedFile> CMappedFile::Map(int fd, std::uint64_t size)
+std::shared_ptr<const CMappedFile> CMappedFile::Map(int fd, std::uint64_t size, bool populate)
 {
     if (size == 0 || size > SIZE_MAX)
         return nullptr;
     InstallHandler();
-    // Populated at once: one call maps the pages the page cache holds,
-    // where a fault a page would cost more than the reading.
-    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, 0);
     if (at == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(at);
@@ -104,6 +104,21 @@ CMappedFile::~CMappedFile()
 void CMappedFile::ReadingInOrder(bool inOrder) const
 {
     ::madvise(const_cast<char*>(m_bytes), m_size, inOrder ? MADV_SEQUENTIAL : MADV_NORMAL);
+}
+
+void CMappedFile::Populate(std::size_t from, std::size_t size) const
+{
+#if defined(MADV_POPULATE_READ)
+    constexpr std::size_t kPage = 4096;
+    if (from >= m_size)
+        return;
+    const std::size_t start = from & ~(kPage - 1);
+    const std::size_t end = std::min(m_size, from + std::min(size, m_size - from));
+    ::madvise(const_cast<char*>(m_bytes) + start, end - start, MADV_POPULATE_READ);
+#else
+    (void)from;
+    (void)size;
+#endif
 }
 
 }  // namespace tabrel

@@ -14,30 +14,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
-std::optional<Utf8Lead> Utf8LeadOf(unsigned char b)
-{
-    if (b >= 0xC2 && b <= 0xDF)
-        return Utf8Lead{1};
-    Utf8Lead lead;
-    if (b >= 0xE0 && b <= 0xEF) {
-        lead.need = 2;
-        if (b == 0xE0)
-            lead.lo = 0xA0;  // overlong below it
-        else if (b == 0xED)
-            lead.hi = 0x9F;  // surrogates above it
-        return lead;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        lead.need = 3;
-        if (b == 0xF0)
-            lead.lo = 0x90;  // overlong below it
-        else if (b == 0xF4)
-            lead.hi = 0x8F;  // past U+10FFFF above it
-        return lead;
-    }
-    return std::nullopt;
-}
-
 void AppendUtf8(std::string& out, char32_t c)
 {
     const auto put = [&](char32_t v) { out += static_cast<char>(v); };
@@ -83,29 +59,34 @@ std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at)
 
 void CUtf8Check::Feed(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size() && m_valid; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (m_need > 0) {
-            if (b < m_lo || b > m_hi) {
-                m_valid = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n && m_valid) {
+        if (m_need == 0) {
+            i = AsciiRunEnd(bytes, i);  // ASCII a run at a time
+            if (i == n)
+                break;
+            const Utf8Lead& lead = utf8_tables::kLeads[p[i]];
+            if (lead.need == 0) {
+                m_valid = false;  // a stray continuation byte, C0, C1 or F5-FF
                 break;
             }
-            --m_need;
-            m_lo = 0x80;
-            m_hi = 0xBF;
+            m_need = lead.need;
+            m_lo = lead.lo;
+            m_hi = lead.hi;
+            m_multiByte = true;
+            ++i;
             continue;
         }
-        if (b < 0x80)
-            continue;
-        const std::optional<Utf8Lead> lead = Utf8LeadOf(b);
-        if (!lead) {
+        const unsigned char b = p[i++];
+        if (b < m_lo || b > m_hi) {
             m_valid = false;
             break;
         }
-        m_need = lead->need;
-        m_lo = lead->lo;
-        m_hi = lead->hi;
-        m_multiByte = true;
+        --m_need;
+        m_lo = 0x80;
+        m_hi = 0xBF;
     }
 }
 
@@ -152,17 +133,33 @@ void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previ
             i = end;
             continue;
         }
-        const std::optional<Utf8Char> ch = DecodeUtf8At(utf8, i);
-        if (!ch) {
-            text += static_cast<char>(b);  // a byte iconv refuses as it stands
-            previous = 0;
-            ++i;
-            continue;
+        char32_t c;
+        std::size_t n;
+        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+        if (b >= 0xE1 && b <= 0xEC && i + 2 < utf8.size() && IsContinuation(next(1)) && IsContinuation(next(2))) {
+            // Three bytes without a special first continuation range: most
+            // punctuation, kana and kanji, decoded here.
+            c = ((b & 0x0Fu) << 12) | ((next(1) & 0x3Fu) << 6) | (next(2) & 0x3Fu);
+            n = 3;
+        } else {
+            const std::optional<Utf8Char> ch = DecodeUtf8At(utf8, i);
+            if (!ch) {
+                text += static_cast<char>(b);  // a byte iconv refuses as it stands
+                previous = 0;
+                ++i;
+                continue;
+            }
+            c = ch->code;
+            n = ch->bytes;
         }
-        const char32_t c = ch->code;
-        const std::size_t n = ch->bytes;
         const bool afterLetter = (previous >= 'A' && previous <= 'Z') || (previous >= 'a' && previous <= 'z');
-        if (const std::optional<char> quote = AsciiQuote(c)) {
+        if (c == 0x2019 || c == 0x2018) {  // the curly apostrophe and quotes, the commonest by far
+            text += '\'';
+            previous = 0;
+        } else if (c == 0x201C || c == 0x201D) {
+            text += '"';
+            previous = 0;
+        } else if (const std::optional<char> quote = AsciiQuote(c)) {
             text += *quote;
             previous = 0;
         } else if (c >= 0x0300 && c <= 0x036F && afterLetter) {
@@ -246,11 +243,15 @@ std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
 
 void CUtf8ToCp932::Convert(std::string_view bytes, bool last, std::string& out)
 {
-    // The piece after what was kept back, in memory kept from call to call.
-    std::string& text = m_text;
-    text.assign(m_pending);
-    m_pending.clear();
-    text += bytes;
+    // The piece after what was kept back, in memory kept from call to call;
+    // the bytes as they are when nothing was.
+    std::string_view text = bytes;
+    if (!m_pending.empty() || m_atStart) {
+        m_text.assign(m_pending);
+        m_text += bytes;
+        m_pending.clear();
+        text = m_text;
+    }
     if (m_atStart) {
         if (!last && text.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(text)) {
             m_pending = text;  // perhaps a byte-order mark: wait for the rest
@@ -259,7 +260,7 @@ void CUtf8ToCp932::Convert(std::string_view bytes, bool last, std::string& out)
         }
         m_atStart = false;
         if (text.starts_with(kByteOrderMark))
-            text.erase(0, kByteOrderMark.size());
+            text.remove_prefix(kByteOrderMark.size());
     }
     // Keep back a character whose continuation bytes have not all come:
     // its lead byte is among the last three bytes.
@@ -270,7 +271,7 @@ void CUtf8ToCp932::Convert(std::string_view bytes, bool last, std::string& out)
         const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         if (length > back) {
             m_pending = text.substr(text.size() - back);
-            text.resize(text.size() - back);
+            text.remove_suffix(back);
         }
         break;
     }
@@ -280,8 +281,8 @@ void CUtf8ToCp932::Convert(std::string_view bytes, bool last, std::string& out)
     if (!last) {
         const std::size_t held = HeldLetterStart(text);
         if (held < text.size()) {
-            m_pending.insert(0, text, held);
-            text.resize(held);
+            m_pending.insert(0, text.substr(held));
+            text.remove_suffix(text.size() - held);
         }
     }
     std::size_t replaced = 0;

@@ -2,12 +2,17 @@
 // Texts written in UTF-8: checking their bytes, and reading them as code
 // page 932 bytes a piece at a time.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tabrel {
 
@@ -19,9 +24,36 @@ struct Utf8Lead {
     unsigned char lo = 0x80;
     unsigned char hi = 0xBF;
 };
+namespace utf8_tables {
+// The lead of each byte, need 0 for those no character starts with; built
+// at compile time, asked for every byte of a text.
+constexpr std::array<Utf8Lead, 256> MakeLeadTable()
+{
+    std::array<Utf8Lead, 256> table{};
+    for (unsigned b = 0xC2; b <= 0xDF; ++b)
+        table[b].need = 1;
+    for (unsigned b = 0xE0; b <= 0xEF; ++b)
+        table[b].need = 2;
+    table[0xE0].lo = 0xA0;  // overlong below it
+    table[0xED].hi = 0x9F;  // surrogates above it
+    for (unsigned b = 0xF0; b <= 0xF4; ++b)
+        table[b].need = 3;
+    table[0xF0].lo = 0x90;  // overlong below it
+    table[0xF4].hi = 0x8F;  // past U+10FFFF above it
+    return table;
+}
+inline constexpr std::array<Utf8Lead, 256> kLeads = MakeLeadTable();
+}  // namespace utf8_tables
+
 /// The lead of `b` (0x80-0xFF); nothing for a byte no character starts
 /// with: a continuation byte, C0, C1 or F5-FF.
-std::optional<Utf8Lead> Utf8LeadOf(unsigned char b);
+inline std::optional<Utf8Lead> Utf8LeadOf(unsigned char b)
+{
+    const Utf8Lead& lead = utf8_tables::kLeads[b];
+    if (b < 0x80 || lead.need == 0)
+        return std::nullopt;
+    return lead;
+}
 
 /// One well-formed UTF-8 character: its code point and its length in bytes.
 struct Utf8Char {
@@ -38,24 +70,26 @@ std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at);
 void AppendUtf8(std::string& out, char32_t c);
 
 /// The end of the run of bytes below 0x80 that starts at byte `at` of
-/// `text`: 32 bytes a step through long ASCII stretches (a whole English
-/// text), then one at a time.
+/// `text`: 16 bytes a step (an English text has runs of a few dozen bytes
+/// between its curly quotes), then one at a time.
 inline std::size_t AsciiRunEnd(std::string_view text, std::size_t at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    for (; at + 32 <= n; at += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, p + at, sizeof w);
-        if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u)
-            break;
+#if defined(__SSE2__)
+    for (; at + 16 <= n; at += 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)));
+        if (high != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
     }
+#else
     for (; at + 8 <= n; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, p + at, sizeof word);
         if (word & 0x8080808080808080u)
             break;
     }
+#endif
     while (at < n && p[at] < 0x80)
         ++at;
     return at;

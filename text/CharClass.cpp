@@ -5,48 +5,6 @@
 namespace tabrel {
 namespace {
 
-struct ByteRange {
-    unsigned first;
-    unsigned last;
-    std::uint8_t bits;
-};
-
-// Character-type bits by byte range; bytes 0x80-0xFF have none.
-constexpr ByteRange kCharTypeRanges[] = {
-    {0x00, 0x1F, kCtControl},   {0x7F, 0x7F, kCtControl},   {0x09, 0x0D, kCtSpace},
-    {0x20, 0x20, kCtSpace},     {0x21, 0x2F, kCtPunct},     {0x3A, 0x40, kCtPunct},
-    {0x5B, 0x60, kCtPunct},     {0x7B, 0x7E, kCtPunct},     {0x20, 0x7E, kCtPrint},
-    {0x30, 0x39, kCtHexDigit},  {0x41, 0x46, kCtHexDigit},  {0x61, 0x66, kCtHexDigit},
-    {0x30, 0x39, kCtDigit},     {0x41, 0x5A, kCtUpper},     {0x61, 0x7A, kCtLower},
-};
-
-constexpr ByteRange kDbcsRanges[] = {
-    {0xA6, 0xDF, kDbKatakana}, {0xA1, 0xA5, kDbKanaPunct}, {0x81, 0x9F, kDbLead},
-    {0xE0, 0xFC, kDbLead},     {0x40, 0x7E, kDbTrail},     {0x80, 0xFC, kDbTrail},
-};
-
-// Entry 0 stands for end of file (-1); byte b is at entry b + 1.
-constexpr std::array<std::uint8_t, 257> MakeCharTypeTable()
-{
-    std::array<std::uint8_t, 257> table{};
-    for (const ByteRange& r : kCharTypeRanges)
-        for (unsigned b = r.first; b <= r.last; ++b)
-            table[b + 1] |= r.bits;
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 256> MakeDbcsTable()
-{
-    std::array<std::uint8_t, 256> table{};
-    for (const ByteRange& r : kDbcsRanges)
-        for (unsigned b = r.first; b <= r.last; ++b)
-            table[b] |= r.bits;
-    return table;
-}
-
-constexpr std::array<std::uint8_t, 257> kCharTypeTable = MakeCharTypeTable();
-constexpr std::array<std::uint8_t, 256> kDbcsTable = MakeDbcsTable();
-
 constexpr bool InRange(unsigned code, unsigned first, unsigned last)
 {
     return code >= first && code <= last;
@@ -66,17 +24,6 @@ unsigned Byte(const char* text, int pos)
 
 }  // namespace
 
-std::uint8_t CharType(int byteOrEof)
-{
-    if (byteOrEof < -1 || byteOrEof > 0xFF)
-        return 0;
-    return kCharTypeTable[static_cast<std::size_t>(byteOrEof + 1)];
-}
-
-std::uint8_t DbcsType(unsigned char byte)
-{
-    return kDbcsTable[byte];
-}
 
 int GetDbcsCharClass(unsigned code)
 {
