@@ -229,23 +229,38 @@ TEST(TextLineReader, EncodingToldInPlaceAsFromTheFile)
         {"UTF-8 late", english + "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e caf\xc3\xa9\n", TextEncoding::Utf8},
         {"Windows-1252", "caf\xe9 na\xefve \x93quoted\x94\n" + english, TextEncoding::Windows1252},
         {"short", "a\r\nb", TextEncoding::Cp932},
+        // Found UTF-8 in the first block, the rest read as UTF-8 while it is
+        // checked: well formed to the end, cut off in the last character,
+        // or with a stray byte late that sends the text back to the judge
+        // (still UTF-8 among many characters, code page 932 among few).
+        {"UTF-8 early", "\xe2\x80\x9cquoted\xe2\x80\x9d don\xe2\x80\x99t\r\n" + english, TextEncoding::Utf8},
+        {"UTF-8 cut at the end", "\xe2\x80\x9cq\xe2\x80\x9d\n" + english + "\xe2\x80", TextEncoding::Utf8},
+        {"UTF-8 with a late stray byte", Words(4000, "it\xe2\x80\x99s ") + "\n" + english + "\x80\n", TextEncoding::Utf8},
+        {"UTF-8 early, code page 932 late", "\xe2\x80\x9cq\xe2\x80\x9d\n" + english + "\x93\xfa\x96\x7b\r\n" + english,
+         TextEncoding::Cp932},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.Write("text.txt", c.content);
-        TextReadOutcome fromFile, inPlace;
-        CExStringList a, b;
+        CExStringList a;
         CTextLineReader byBlocks(CTextLineReader::kBlockBytes, CTextLineReader::kNeverInPlace);
-        CTextLineReader mapped(CTextLineReader::kBlockBytes, 0);
-        ASSERT_TRUE(byBlocks.Open(path) && mapped.Open(path));
-        fromFile = byBlocks.ReadLines(TextEncoding::Automatic, a);
-        inPlace = mapped.ReadLines(TextEncoding::Automatic, b);
-        EXPECT_EQ(inPlace.encoding, fromFile.encoding);
-        EXPECT_EQ(inPlace.encoding, c.encoding);
-        EXPECT_EQ(inPlace.replaced, fromFile.replaced);
-        ASSERT_EQ(a.GetCount(), b.GetCount());
-        for (std::size_t i = 0; i < a.GetCount(); ++i)
-            ASSERT_TRUE(BytesEqual(std::string(a.GetAt(i)), std::string(b.GetAt(i)))) << "line " << i;
+        ASSERT_TRUE(byBlocks.Open(path));
+        const TextReadOutcome fromFile = byBlocks.ReadLines(TextEncoding::Automatic, a);
+        EXPECT_EQ(fromFile.encoding, c.encoding);
+        // Mapped, and read on in blocks of several sizes once found UTF-8.
+        for (const std::size_t block : {std::size_t{5}, std::size_t{65536}, CTextLineReader::kBlockBytes}) {
+            SCOPED_TRACE("blocks of " + std::to_string(block));
+            CExStringList b;
+            CTextLineReader mapped(block, 0);
+            ASSERT_TRUE(mapped.Open(path));
+            const TextReadOutcome inPlace = mapped.ReadLines(TextEncoding::Automatic, b);
+            EXPECT_FALSE(inPlace.error);
+            EXPECT_EQ(inPlace.encoding, c.encoding);
+            EXPECT_EQ(inPlace.replaced, fromFile.replaced);
+            ASSERT_EQ(a.GetCount(), b.GetCount());
+            for (std::size_t i = 0; i < a.GetCount(); ++i)
+                ASSERT_TRUE(BytesEqual(std::string(a.GetAt(i)), std::string(b.GetAt(i)))) << "line " << i;
+        }
     }
 }
