@@ -9,6 +9,7 @@
 
 #include "books/EncodingDetector.h"
 #include "books/Windows1252Text.h"
+#include "index/BlocksMappedAhead.h"
 #include "platform/MappedFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"
@@ -20,7 +21,7 @@ namespace tabrel {
 namespace {
 
 constexpr std::size_t kLineBytes = 2047;           // one piece of a text
-constexpr std::size_t kBatchBytes = 1u << 20;      // whole lines converted in one call
+constexpr std::size_t kBatchBytes = 512u << 10;    // whole lines converted in one call
 constexpr std::size_t kCarriedBytes = kLineBytes + 1;  // the start of a line kept for the next read, and its CR
 
 // The bytes of the line [from, lf) without the CR before its LF.
@@ -105,6 +106,10 @@ public:
     }
 
     std::size_t Replaced() const { return m_fromUtf8.Replaced(); }
+    /// Whether the UTF-8 read so far holds an ill-formed sequence.
+    bool IllFormed() const { return m_fromUtf8.IllFormed(); }
+    /// Bytes of lines copied into the list so far.
+    std::size_t BytesAdded() const { return m_bytesAdded; }
 
 private:
     // A line whose content (without CR LF) fits in one piece.
@@ -137,10 +142,12 @@ private:
             std::string_view line = text.substr(0, end);
             if (lf && !line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            if (zeros || line.size() > kLineBytes)
+            if (zeros || line.size() > kLineBytes) {
                 AddPiece(line);
-            else
+            } else {
                 m_lines.AddTail(line);
+                m_bytesAdded += line.size();
+            }
             text.remove_prefix(std::min(text.size(), end + 1));
         }
     }
@@ -221,8 +228,10 @@ private:
             }
             m_lines.AddTail(line.substr(0, cut));
             line.remove_prefix(cut);
+            m_bytesAdded += cut;
         }
         m_lines.AddTail(line);
+        m_bytesAdded += line.size();
     }
 
     CExStringList& m_lines;
@@ -231,11 +240,14 @@ private:
     std::string m_partial;    // the start of a piece whose end is not yet read
     std::string m_converted;  // the last run of whole lines, converted
     bool m_inLine = false;    // More gave part of a line that has not ended yet
+    std::size_t m_bytesAdded = 0;
 };
 
 // Reads `file` from where it stands to its end, `blockBytes` at a time, into
-// `sink`; `check`, when given, sees every byte read. Returns what failed.
-Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBytes, LineSink& sink, CUtf8Check* check)
+// `sink`, telling `ahead` (when given) how far the lines have got. Returns
+// what failed.
+Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBytes, LineSink& sink,
+                   CBlocksMappedAhead* ahead)
 {
     const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockBytes + kCarriedBytes);
     char* const buf = block.get();
@@ -245,10 +257,10 @@ Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBy
         if (got < blockBytes && std::ferror(file))
             return {ErrorCode::FileRead, path};
         const bool end = got < blockBytes;
-        if (check)
-            check->Feed(std::string_view(buf + carried, got));
         const std::size_t size = carried + got;
         const std::size_t taken = sink.Lines(std::string_view(buf, size), end);
+        if (ahead)
+            ahead->Filled(sink.BytesAdded());
         carried = size - taken;
         std::memmove(buf, buf + taken, carried);
         if (end)
@@ -337,17 +349,20 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
                     return !judge.LikelyUtf8();
                 });
                 if (judge.LikelyUtf8()) {
-                    // Read as UTF-8 at once, checked as it is read (reading
-                    // costs less than touching a mapping); a text found
+                    // Read as UTF-8 at once (reading costs less than
+                    // touching a mapping), the conversion telling whether
+                    // it is well formed to the end, the memory for the
+                    // lines made ready beside the reading; a text found
                     // ill-formed after all is judged whole and read again.
                     lines.Clear();
                     mapped->ReadingInOrder(false);
                     LineSink sink(lines, TextEncoding::Utf8);
-                    CUtf8Check check;
+                    CBlocksMappedAhead ahead(lines.PrepareBlocks(bytes.size()));
                     outcome.encoding = TextEncoding::Utf8;
-                    outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, &check);
-                    if (outcome.error || check.IsValidSoFar()) {
-                        sink.Finish();
+                    outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, &ahead);
+                    sink.Finish();
+                    ahead.Stop();
+                    if (outcome.error || !sink.IllFormed()) {
                         outcome.replaced = sink.Replaced();
                         return outcome;
                     }

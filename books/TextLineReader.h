@@ -46,7 +46,7 @@ public:
     static constexpr std::uint64_t kNeverInPlace = UINT64_MAX;
     ~CTextLineReader();
 
-    static constexpr std::size_t kBlockBytes = 4u << 20;
+    static constexpr std::size_t kBlockBytes = 512u << 10;
     CTextLineReader(const CTextLineReader&) = delete;
     CTextLineReader& operator=(const CTextLineReader&) = delete;
 

@@ -38,8 +38,9 @@ constexpr std::size_t kLargestBlockBytes = 8 * 1024 * 1024;
 // copying the text in.
 constexpr std::size_t kMappedBlockBytes = 2 * 1024 * 1024;
 
-// `size` bytes for a block, mapped when large; nullptr when that fails.
-char* AllocateMapped(std::size_t size)
+// `size` bytes for a block, mapped when large, faulted in at once unless
+// `later`; nullptr when that fails.
+char* AllocateMapped(std::size_t size, bool later = false)
 {
 #if defined(__linux__)
     void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -49,15 +50,41 @@ char* AllocateMapped(std::size_t size)
     ::madvise(at, size, MADV_HUGEPAGE);
 #endif
 #if defined(MADV_POPULATE_WRITE)
-    ::madvise(at, size, MADV_POPULATE_WRITE);  // one call instead of a fault a page; fails harmlessly where unknown
+    if (!later)
+        ::madvise(at, size, MADV_POPULATE_WRITE);  // one call instead of a fault a page; fails harmlessly where unknown
 #endif
     return static_cast<char*>(at);
 #else
     (void)size;
+    (void)later;
     return nullptr;
 #endif
 }
 }  // namespace
+
+std::vector<std::span<char>> CExStringList::PrepareBlocks(std::size_t bytes)
+{
+    // The blocks kept from before are let go: the prepared ones come next.
+    m_blocks.resize(m_inUse);
+    std::vector<std::span<char>> spans;
+    for (std::size_t prepared = 0; prepared < bytes; prepared += kLargestBlockBytes) {
+        char* mapped = AllocateMapped(kLargestBlockBytes, true);
+        if (!mapped)
+            break;
+        m_blocks.push_back({std::unique_ptr<char[], BlockFree>(mapped, BlockFree{kLargestBlockBytes}), kLargestBlockBytes});
+        spans.emplace_back(mapped, kLargestBlockBytes);
+    }
+    return spans;
+}
+
+void CExStringList::MapIn(std::span<char> block)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    ::madvise(block.data(), block.size(), MADV_POPULATE_WRITE);
+#else
+    (void)block;
+#endif
+}
 
 void CExStringList::BlockFree::operator()(char* bytes) const
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -76,6 +77,16 @@ public:
 
     /// Appends a copy of `line`. Does not touch the cached maximum.
     void AddTail(std::string_view line);
+
+    /// Maps blocks for `bytes` more bytes of copied lines without touching
+    /// their memory and returns them, in the order lines will fill them:
+    /// another thread may map them in (MapIn) ahead of the lines, so that
+    /// the thread adding them never waits on fresh memory. The spans stay
+    /// valid until the list is cleared, moved or destroyed. Empty where
+    /// blocks cannot be mapped.
+    std::vector<std::span<char>> PrepareBlocks(std::size_t bytes);
+    /// Maps in the memory of a block PrepareBlocks gave, with one call.
+    static void MapIn(std::span<char> block);
 
     /// Appends `line` without copying it: its bytes must stay where they are
     /// as long as the list holds them, which Hold arranges. Lines added so

@@ -1,5 +1,7 @@
 #include "platform/Utf8Text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -113,8 +115,11 @@ char32_t ComposeKana(char32_t base, char32_t mark)
 namespace {
 // Utf8TextToCp932 after text that ended with `previous` (0 after anything
 // that nothing composes with), into `out`, with `text` for the pass before
-// the conversion; leaves in `previous` the character it wrote last.
-void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previous, std::string& text, std::string& out)
+// the conversion; leaves in `previous` the character it wrote last, and in
+// `firstIllFormed` (when given) where the first ill-formed sequence begins
+// (utf8.size() when there is none).
+void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previous, std::string& text, std::string& out,
+                   std::size_t* firstIllFormed = nullptr)
 {
     // One pass makes what iconv would refuse ASCII beforehand, so iconv then
     // runs over the whole text without stopping at every accented letter:
@@ -122,15 +127,58 @@ void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previ
     // for some), Latin letters their base letters; a combining accent after
     // a letter goes (composed, then read as its base letter: NFC's result),
     // and a combining voicing mark joins the kana before it.
-    text.clear();
-    text.reserve(utf8.size());
+    // Written through a pointer into room made beforehand: no character
+    // comes out longer than it went in, so the writing never passes the
+    // reading, and 16 bytes more take a step of 16 written whole.
+    text.resize(utf8.size() + 16);
+    char* w = text.data();
+    const auto room = [&](std::size_t n) {
+        if (static_cast<std::size_t>(text.data() + text.size() - w) < n) {
+            const std::size_t at = static_cast<std::size_t>(w - text.data());
+            text.resize(text.size() * 2 + n);
+            w = text.data() + at;
+        }
+    };
+    const auto put = [&](std::string_view bytes) {
+        room(bytes.size());
+        std::memcpy(w, bytes.data(), bytes.size());
+        w += bytes.size();
+    };
+    std::size_t illFormed = utf8.size();
+    bool ascii = true;  // nothing but ASCII written: nothing left for the table
+    const std::size_t n16 = utf8.size() >= 16 ? utf8.size() - 16 : 0;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         if (b < 0x80) {
+#if defined(__SSE2__)
+            // ASCII as it stands: 16 bytes copied a step, up to the first
+            // other byte among them (the room holds 16 bytes more than any
+            // step writes).
+            std::size_t start = i;
+            while (i < n16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf8.data() + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(w), bytes);
+                const int high = _mm_movemask_epi8(bytes);
+                const std::size_t step = high ? static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high))) : 16;
+                i += step;
+                w += step;
+                if (high)
+                    break;
+            }
+            if (i >= n16 || static_cast<unsigned char>(utf8[i]) < 0x80) {
+                const std::size_t end = AsciiRunEnd(utf8, i);
+                std::memcpy(w, utf8.data() + i, end - i);
+                w += end - i;
+                i = end;
+            }
+            if (i > start)
+                previous = static_cast<unsigned char>(utf8[i - 1]);
+#else
             const std::size_t end = AsciiRunEnd(utf8, i);  // ASCII as it stands, a run at a time
-            text.append(utf8.substr(i, end - i));
+            put(utf8.substr(i, end - i));
             previous = static_cast<unsigned char>(utf8[end - 1]);
             i = end;
+#endif
             continue;
         }
         char32_t c;
@@ -144,7 +192,9 @@ void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previ
         } else {
             const std::optional<Utf8Char> ch = DecodeUtf8At(utf8, i);
             if (!ch) {
-                text += static_cast<char>(b);  // a byte iconv refuses as it stands
+                put(std::string_view(utf8.data() + i, 1));  // a byte iconv refuses as it stands
+                ascii = false;
+                illFormed = std::min(illFormed, i);
                 previous = 0;
                 ++i;
                 continue;
@@ -154,29 +204,43 @@ void Utf8TextAfter(std::string_view utf8, std::size_t* replaced, char32_t& previ
         }
         const bool afterLetter = (previous >= 'A' && previous <= 'Z') || (previous >= 'a' && previous <= 'z');
         if (c == 0x2019 || c == 0x2018) {  // the curly apostrophe and quotes, the commonest by far
-            text += '\'';
+            *w++ = '\'';
             previous = 0;
         } else if (c == 0x201C || c == 0x201D) {
-            text += '"';
+            *w++ = '"';
             previous = 0;
         } else if (const std::optional<char> quote = AsciiQuote(c)) {
-            text += *quote;
+            *w++ = *quote;
             previous = 0;
         } else if (c >= 0x0300 && c <= 0x036F && afterLetter) {
             // a combining accent on a letter already written as its base letter
         } else if (const char32_t composed = (c == 0x3099 || c == 0x309A) ? ComposeKana(previous, c) : 0) {
-            text.resize(text.size() - 3);  // the kana before, three bytes in UTF-8
-            AppendUtf8(text, composed);
+            w -= 3;  // the kana before, three bytes in UTF-8
+            std::string composedBytes;
+            AppendUtf8(composedBytes, composed);
+            put(composedBytes);
+            ascii = false;
             previous = composed;
         } else if (const std::optional<std::string_view> letters =
                        c >= 0x00C0 && c <= 0x017F ? Cp932Fallback(c) : std::nullopt) {
-            text += *letters;
+            put(*letters);
+            ascii = ascii && std::all_of(letters->begin(), letters->end(), [](char l) { return static_cast<unsigned char>(l) < 0x80; });
             previous = letters->empty() ? 0 : static_cast<unsigned char>(letters->back());
         } else {
-            text.append(utf8.substr(i, n));
+            put(utf8.substr(i, n));
+            ascii = false;
             previous = c;
         }
         i += n;
+    }
+    text.resize(static_cast<std::size_t>(w - text.data()));
+    if (firstIllFormed)
+        *firstIllFormed = illFormed;
+    if (ascii) {
+        out.swap(text);  // already code page 932; the buffers trade places
+        if (replaced)
+            *replaced = 0;
+        return;
     }
     Utf8ToCp932(text, Cp932Fallback, replaced, out);
 }
@@ -234,6 +298,29 @@ std::size_t HeldLetterStart(std::string_view text)
 }
 }  // namespace
 
+namespace {
+// The bytes at the end of `text` that begin a well-formed character and
+// lack the rest of it; 0 when it does not end so.
+std::size_t CutCharBytes(std::string_view text)
+{
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto b = static_cast<unsigned char>(text[text.size() - back]);
+        if (IsContinuation(b))
+            continue;
+        const Utf8Lead& lead = utf8_tables::kLeads[b];
+        if (b < 0x80 || lead.need < static_cast<int>(back))
+            return 0;
+        for (std::size_t k = 1; k < back; ++k) {
+            const auto next = static_cast<unsigned char>(text[text.size() - back + k]);
+            if (k == 1 ? next < lead.lo || next > lead.hi : !IsContinuation(next))
+                return 0;
+        }
+        return back;
+    }
+    return 0;
+}
+}  // namespace
+
 std::string CUtf8ToCp932::Convert(std::string_view bytes, bool last)
 {
     std::string out;
@@ -286,7 +373,12 @@ void CUtf8ToCp932::Convert(std::string_view bytes, bool last, std::string& out)
         }
     }
     std::size_t replaced = 0;
-    Utf8TextAfter(text, &replaced, m_previous, m_scratch, out);
+    std::size_t illFormed = 0;
+    Utf8TextAfter(text, &replaced, m_previous, m_scratch, out, &illFormed);
+    // A character cut off by the end of the text is not counted: a check of
+    // the bytes finds nothing wrong before the end.
+    if (illFormed < text.size() - (last ? CutCharBytes(text) : 0))
+        m_illFormed = true;
     if (m_previous >= 0x3041 && m_previous <= 0x30FA)
         m_previous = 0;  // a kana written already: a voicing mark can no longer join it
     m_replaced += replaced;

@@ -145,6 +145,10 @@ public:
     std::size_t Pending() const { return m_pending.size(); }
     /// How many "?" all calls so far wrote for what could not be converted.
     std::size_t Replaced() const { return m_replaced; }
+    /// Whether the bytes given so far hold an ill-formed sequence (a
+    /// character cut off by the very end of the text aside): what
+    /// CUtf8Check would say of them, found by the conversion itself.
+    bool IllFormed() const { return m_illFormed; }
 
 private:
     std::string m_pending;
@@ -152,6 +156,7 @@ private:
     std::string m_scratch;  // the piece after the pass that readies it for the table
     std::size_t m_replaced = 0;
     bool m_atStart = true;
+    bool m_illFormed = false;
     char32_t m_previous = 0;  // the character the last piece ended with, for a combining mark after it
 };
 
