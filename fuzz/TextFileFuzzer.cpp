@@ -9,13 +9,17 @@
 // among them) the rest of the file must read the same way. Last, the text is
 // read into lines as the reader shows it, once in place (mapped) and once in
 // blocks, told apart automatically and as code page 932: the same encoding
-// and the same lines.
+// and the same lines. With the flag's second bit the fuzzed bytes follow a
+// curly quote and a block of filler there, so the mapped reading finds the
+// text UTF-8 before it reaches them and reads them on as UTF-8, found out
+// only by the conversion when they are not.
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "books/EncodingDetector.h"
 #include "books/TextLineReader.h"
 #include "index/ExStringList.h"
 #include "platform/TextFile.h"
@@ -97,6 +101,8 @@ std::vector<std::string> Seeds()
         std::string("\1\2", 2) + "\r\n\r\n\r\nx",
         std::string("\0\0", 2) + std::string(2046, 'a') + "\r\n" + std::string(2047, 'b') + "\r\n",
         std::string("\0\0", 2) + std::string("nul\0inside\n", 11),
+        std::string("\2\0", 2) + "caf\xc3\xa9 \xe2\x80\x99s\r\nstray \x80 byte\n\xe2\x80",
+        std::string("\2\0", 2) + "\x93\xfa\x96\x7b\x8c\xea\r\n",
     };
 }
 
@@ -145,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The reader, over the fuzzed bytes alone.
     const std::string linesPath = ScratchDir() + "lines.txt";
-    WriteBytes(linesPath, input.substr(2));
+    const std::string utf8Lead = (input[0] & 2) ? "\xe2\x80\x9c" + Filler(CTextEncodingJudge::kBlockBytes) : std::string();
+    WriteBytes(linesPath, utf8Lead + std::string(input.substr(2)));
     for (const TextEncoding encoding : {TextEncoding::Automatic, TextEncoding::Cp932}) {
         CExStringList inPlace, inBlocks;
         Check(ReaderLines(linesPath, encoding, true, inPlace) == ReaderLines(linesPath, encoding, false, inBlocks),
