@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -367,7 +368,7 @@ int main(int argc, char** argv)
         ui.MessageBox(kMsgIndexVersion);
 
     // All the lines are written at once.
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    const bool terminal = !raw && !results.empty() && ::isatty(STDOUT_FILENO) != 0;
     std::string out;
     CCp932ToUtf8Table table;
     for (std::string_view line : results) {
@@ -382,5 +383,7 @@ int main(int argc, char** argv)
         ErrorLine("tabrel-lookup: " + res::ErrorText(status.error));
         return kExitError;
     }
-    return results.empty() ? kExitNone : kExitFound;
+    // Ends without taking down the tables kept open for later look-ups:
+    // the system closes and frees them at once.
+    std::_Exit(std::ferror(stdout) ? kExitError : results.empty() ? kExitNone : kExitFound);
 }
