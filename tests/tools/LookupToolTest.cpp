@@ -71,6 +71,11 @@ TEST(LookupTool, FindsWhatTheBuilderIndexed)
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << "\n" << r.err;
         EXPECT_BYTES_EQ(c.out, r.out) << c.args.back();
     }
+    // Lines found that cannot be written are an error, not a find.
+    const ProcessResult full = RunProcess(
+        {"/bin/sh", "-c", std::string(TABREL_LOOKUP) + " --index-dir '" + rig.indexDir + "' apple > /dev/full"});
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_NE(full.err.find("could not be written"), std::string::npos) << full.err;
 }
 
 TEST(LookupTool, RefusesBadInput)

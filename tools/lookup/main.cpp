@@ -383,7 +383,11 @@ int main(int argc, char** argv)
         ErrorLine("tabrel-lookup: " + res::ErrorText(status.error));
         return kExitError;
     }
+    if (std::ferror(stdout)) {
+        ErrorLine("tabrel-lookup: the lines could not be written to standard output");
+        return kExitError;
+    }
     // Ends without taking down the tables kept open for later look-ups:
     // the system closes and frees them at once.
-    std::_Exit(std::ferror(stdout) ? kExitError : results.empty() ? kExitNone : kExitFound);
+    std::_Exit(results.empty() ? kExitNone : kExitFound);
 }
