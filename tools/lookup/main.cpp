@@ -116,7 +116,8 @@ const char kUsage[] =
     "\n"
     "Messages the reader would show in a message box go to standard error.\n"
     "Exit status: 0 when at least one line was found, 1 when none, 2 for a usage\n"
-    "error, refused TEXT, or a look-up abandoned on an unreadable file.\n";
+    "error, refused TEXT, a look-up abandoned on an unreadable file, or lines\n"
+    "that could not be written to standard output.\n";
 
 // Message boxes become lines on standard error; there is nothing to choose.
 class TerminalUi : public CNullUiServices {
