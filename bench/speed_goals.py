@@ -211,6 +211,9 @@ def english_text(path, megabytes, words, utf8=False):
     with open(path, "wb") as f:
         for _ in range(max(1, round(megabytes * 1000000 / len(block)))):
             f.write(block)
+    # Written out before it is measured: a gigabyte still being written back
+    # would take one of the cores from the opening.
+    os.sync()
 
 
 def open_text(text, env, runs, label):
