@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "books/EncodingDetector.h"
+#include "books/InOrderConverter.h"
 #include "books/Windows1252Text.h"
 #include "index/BlocksMappedAhead.h"
 #include "platform/MappedFile.h"
@@ -33,7 +34,19 @@ std::size_t ContentBytes(const char* from, const char* lf)
 // Where the pieces of the text become lines of the list.
 class LineSink {
 public:
-    LineSink(CExStringList& lines, TextEncoding encoding) : m_lines(lines), m_encoding(encoding) {}
+    // `onThread`: runs of lines are converted on a thread of their own, one
+    // run ahead of the adding of lines (for a long text).
+    LineSink(CExStringList& lines, TextEncoding encoding, bool onThread = false) : m_lines(lines), m_encoding(encoding)
+    {
+        if (onThread && encoding != TextEncoding::Cp932) {
+            m_converter = std::make_unique<CInOrderConverter>([this](std::string_view run, std::string& result) {
+                if (m_encoding == TextEncoding::Utf8)
+                    m_fromUtf8.Convert(run, false, result);
+                else
+                    result = Windows1252ToCp932(run);
+            });
+        }
+    }
 
     // Takes the lines of `bytes`, the text read so far after what an earlier
     // call left; `last` when nothing follows. Returns where the start of a
@@ -101,6 +114,7 @@ public:
     // The end of the text: what the conversion still holds is the last line.
     void Finish()
     {
+        Drain();
         if (m_encoding == TextEncoding::Utf8 && m_fromUtf8.Pending() > 0)
             AddConverted(m_fromUtf8.Convert({}, true));
     }
@@ -124,11 +138,26 @@ private:
             AddLinesOf(lines);
             return;
         }
+        if (m_converter) {
+            if (const std::string* converted = m_converter->Next(lines))
+                AddLinesOf(*converted);
+            return;
+        }
         if (m_encoding == TextEncoding::Utf8)
             m_fromUtf8.Convert(lines, false, m_converted);
         else
             m_converted = Windows1252ToCp932(lines);
         AddLinesOf(m_converted);
+    }
+
+    // The lines of the run still being converted, before anything else
+    // uses the conversion or adds lines.
+    void Drain()
+    {
+        if (m_converter) {
+            if (const std::string* converted = m_converter->Drain())
+                AddLinesOf(*converted);
+        }
     }
 
     // The lines of `text`, split at their line feeds, each without the CR
@@ -155,6 +184,7 @@ private:
     // More bytes of a line whose end is not yet read (no LF among them).
     void More(std::string_view bytes)
     {
+        Drain();
         m_inLine = true;
         while (!bytes.empty()) {
             const std::size_t asked = Asked();
@@ -176,6 +206,7 @@ private:
     // The line given by More ends: with a LF, or at the end of the text.
     void EndLine(bool lineFeed)
     {
+        Drain();
         if (lineFeed) {
             m_partial += '\n';
             Piece(m_partial, false);
@@ -190,7 +221,9 @@ private:
     // so the converted piece stays within the limit.
     std::size_t Asked() const
     {
-        return m_encoding == TextEncoding::Utf8 ? kLineBytes - m_fromUtf8.Pending() : kLineBytes;
+        // A run under way leaves nothing held back: it ends with a line feed.
+        const bool running = m_converter && m_converter->Busy();
+        return m_encoding == TextEncoding::Utf8 && !running ? kLineBytes - m_fromUtf8.Pending() : kLineBytes;
     }
 
     // One piece as the text gave it: `last` when no bytes follow it.
@@ -241,6 +274,7 @@ private:
     std::string m_converted;  // the last run of whole lines, converted
     bool m_inLine = false;    // More gave part of a line that has not ended yet
     std::size_t m_bytesAdded = 0;
+    std::unique_ptr<CInOrderConverter> m_converter;  // last: it ends before what it converts with
 };
 
 // Reads `file` from where it stands to its end, `blockBytes` at a time, into
@@ -356,7 +390,7 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
                     // ill-formed after all is judged whole and read again.
                     lines.Clear();
                     mapped->ReadingInOrder(false);
-                    LineSink sink(lines, TextEncoding::Utf8);
+                    LineSink sink(lines, TextEncoding::Utf8, true);
                     CBlocksMappedAhead ahead(lines.PrepareBlocks(bytes.size()));
                     outcome.encoding = TextEncoding::Utf8;
                     outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, &ahead);
@@ -399,7 +433,11 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         }
         outcome = {};
         outcome.encoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(m_path) : encoding;
-        LineSink sink(lines, outcome.encoding);
+        // A text as large as one read in place is converted on a thread of its own.
+        struct stat info {};
+        const bool longText = ::fstat(::fileno(file), &info) == 0 && info.st_size >= 0 &&
+                              static_cast<std::uint64_t>(info.st_size) >= m_inPlaceFrom;
+        LineSink sink(lines, outcome.encoding, longText);
         outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, nullptr);
         sink.Finish();
         outcome.replaced = sink.Replaced();

@@ -39,7 +39,9 @@ public:
     /// then holds. No copy of the text is made, so a huge text opens at the
     /// speed of the disk; but a file changed on disk while it is shown shows
     /// the change (a cut as zero bytes, never a crash). A smaller text, a book,
-    /// is copied and stays as it was read.
+    /// is copied and stays as it was read. A text of that size in UTF-8 or
+    /// Windows-1252 is converted on a thread of its own while its lines are
+    /// added, and the memory for them is made ready on another.
     explicit CTextLineReader(std::size_t blockBytes = kBlockBytes, std::uint64_t inPlaceFrom = kInPlaceFromBytes);
 
     static constexpr std::uint64_t kInPlaceFromBytes = 64u << 20;
