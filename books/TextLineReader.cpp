@@ -13,7 +13,7 @@
 #include "index/BlocksMappedAhead.h"
 #include "platform/MappedFile.h"
 #include "platform/RegularFile.h"
-#include "platform/TextFile.h"
+#include "platform/TextFile.h"  // CFileReadError
 #include "platform/Utf8Text.h"
 #include "text/CharClass.h"
 
@@ -39,12 +39,8 @@ public:
     LineSink(CExStringList& lines, TextEncoding encoding, bool onThread = false) : m_lines(lines), m_encoding(encoding)
     {
         if (onThread && encoding != TextEncoding::Cp932) {
-            m_converter = std::make_unique<CInOrderConverter>([this](std::string_view run, std::string& result) {
-                if (m_encoding == TextEncoding::Utf8)
-                    m_fromUtf8.Convert(run, false, result);
-                else
-                    result = Windows1252ToCp932(run);
-            });
+            m_converter = std::make_unique<CInOrderConverter>(
+                [this](std::string_view run, std::string& result) { ConvertRun(run, result); });
         }
     }
 
@@ -143,11 +139,17 @@ private:
                 AddLinesOf(*converted);
             return;
         }
-        if (m_encoding == TextEncoding::Utf8)
-            m_fromUtf8.Convert(lines, false, m_converted);
-        else
-            m_converted = Windows1252ToCp932(lines);
+        ConvertRun(lines, m_converted);
         AddLinesOf(m_converted);
+    }
+
+    // A run of whole lines in UTF-8 or Windows-1252 as code page 932.
+    void ConvertRun(std::string_view run, std::string& result)
+    {
+        if (m_encoding == TextEncoding::Utf8)
+            m_fromUtf8.Convert(run, false, result);
+        else
+            result = Windows1252ToCp932(run);
     }
 
     // The lines of the run still being converted, before anything else
@@ -305,8 +307,10 @@ Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBy
 // The lines of a code page 932 text as views of its bytes, cut as the
 // pieces of LineSink cut them: at each LF (a CR before it left out), and
 // every kLineBytes bytes of a longer line, each piece at its first zero byte.
+// `progress` is told how far the cutting has got after each line, and stops
+// it by returning false.
 template <typename Progress>
-std::size_t AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& progress)
+void AddLinesInPlace(std::string_view text, CExStringList& lines, Progress&& progress)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -327,9 +331,8 @@ std::size_t AddLinesInPlace(std::string_view text, CExStringList& lines, Progres
             add(p, n);
         p = lf ? lf + 1 : end;
         if (!progress(static_cast<std::size_t>(p - text.data())))
-            break;
+            return;
     }
-    return static_cast<std::size_t>(p - text.data());
 }
 
 }  // namespace
@@ -354,10 +357,13 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         return outcome;
     std::FILE* file = m_file.get();
     try {
+        // A text of in-place size: code page 932 is read in place, and any
+        // other is converted on a thread of its own.
         struct stat st {};
+        const bool large = ::fstat(::fileno(file), &st) == 0 && st.st_size > 0 &&
+                           static_cast<std::uint64_t>(st.st_size) >= m_inPlaceFrom;
         std::shared_ptr<const CMappedFile> mapped;
-        if ((encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932) && ::fstat(::fileno(file), &st) == 0 &&
-            st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) >= m_inPlaceFrom)
+        if (large && (encoding == TextEncoding::Automatic || encoding == TextEncoding::Cp932))
             mapped = CMappedFile::Map(::fileno(file), static_cast<std::uint64_t>(st.st_size),
                                       encoding == TextEncoding::Cp932 || !lines.IsEmpty());
         if (mapped) {
@@ -373,7 +379,7 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
                 // has cost little of it.
                 CTextEncodingJudge judge(bytes);
                 std::size_t populated = 0;
-                const std::size_t cut = AddLinesInPlace(bytes, lines, [&](std::size_t done) {
+                AddLinesInPlace(bytes, lines, [&](std::size_t done) {
                     if (done + CTextEncodingJudge::kBlockBytes > populated) {
                         const std::size_t stretch = std::clamp<std::size_t>(populated, 1u << 20, 64u << 20);
                         mapped->Populate(populated, stretch);
@@ -410,11 +416,9 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
                         AddLinesInPlace(bytes, lines, [](std::size_t) { return true; });
                     }
                 } else {
-                    encoding = judge.Verdict();
+                    encoding = judge.Verdict();  // the lines were cut to the end
                     if (encoding != TextEncoding::Cp932)
                         lines.Clear();
-                    else if (cut < bytes.size())
-                        AddLinesInPlace(bytes.substr(cut), lines, [](std::size_t) { return true; });
                 }
             } else {
                 if (encoding == TextEncoding::Automatic)
@@ -433,11 +437,7 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         }
         outcome = {};
         outcome.encoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(m_path) : encoding;
-        // A text as large as one read in place is converted on a thread of its own.
-        struct stat info {};
-        const bool longText = ::fstat(::fileno(file), &info) == 0 && info.st_size >= 0 &&
-                              static_cast<std::uint64_t>(info.st_size) >= m_inPlaceFrom;
-        LineSink sink(lines, outcome.encoding, longText);
+        LineSink sink(lines, outcome.encoding, large);
         outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, nullptr);
         sink.Finish();
         outcome.replaced = sink.Replaced();

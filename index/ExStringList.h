@@ -153,7 +153,8 @@ private:
         std::vector<Run> runs;  // the runs after the first
     };
     // A small block comes from the heap; a large one is mapped on its own,
-    // in huge pages where the system has them, and faulted in at once.
+    // in huge pages where the system has them, and faulted in at once (or,
+    // for blocks prepared ahead, by MapIn on another thread).
     struct BlockFree {
         BlockFree() noexcept : mapped(0) {}
         explicit BlockFree(std::size_t bytes) noexcept : mapped(bytes) {}

@@ -335,7 +335,9 @@ bool VerdictHolds(const std::string& path, const struct stat& table)
     // One byte more than expected shows a longer file.
     std::string bytes(expected.size() + 1, '\0');
     struct stat st {};
-    const bool mine = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == static_cast<uid_t>(::getauxval(AT_EUID));  // as the process started, without a system call
+    // The effective user as the process started: no system call.
+    const auto me = static_cast<uid_t>(::getauxval(AT_EUID));
+    const bool mine = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me;
     const ssize_t n = mine ? ::read(fd, bytes.data(), bytes.size()) : -1;
     ::close(fd);
     return n >= 0 && static_cast<std::size_t>(n) == expected.size() && std::memcmp(bytes.data(), expected.data(), expected.size()) == 0;
