@@ -238,6 +238,7 @@ def open_text(text, env, runs, label):
     rss = statistics.median(r["rss_mb"] for r in opened)
     file_mb = opened[0].get("file_mb", size_mb)
     scaled_goal = 2000 * size_mb / 1000
+    print("  opens, in order: %s ms (the median is taken)" % ", ".join("%.0f" % r["open_ms"] for r in opened))
     print("  open %.0f ms, cat %.0f ms: %.1f times cat%s"
           % (open_ms, cat, open_ms / cat,
              "; goal under %.0f ms (2 s a GB): %s" % (scaled_goal, goal(open_ms < scaled_goal)) if label == "code page 932" else ""))

@@ -37,6 +37,10 @@ public:
     /// idle until the next piece, so its state may be used meanwhile.
     const std::string* Drain();
 
+    /// The piece that `result` (given by Next or Drain) was converted from;
+    /// valid as long as the result.
+    std::string_view PieceOf(const std::string* result) const { return m_piece[result - m_result]; }
+
     /// Whether a piece is under way (handed over, its result not yet taken).
     bool Busy() const { return m_handed; }
 

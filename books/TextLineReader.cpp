@@ -10,7 +10,6 @@
 #include "books/EncodingDetector.h"
 #include "books/InOrderConverter.h"
 #include "books/Windows1252Text.h"
-#include "index/BlocksMappedAhead.h"
 #include "platform/MappedFile.h"
 #include "platform/RegularFile.h"
 #include "platform/TextFile.h"  // CFileReadError
@@ -35,8 +34,10 @@ std::size_t ContentBytes(const char* from, const char* lf)
 class LineSink {
 public:
     // `onThread`: runs of lines are converted on a thread of their own, one
-    // run ahead of the adding of lines (for a long text).
-    LineSink(CExStringList& lines, TextEncoding encoding, bool onThread = false) : m_lines(lines), m_encoding(encoding)
+    // run ahead of the adding of lines (for a long text). `source`: the
+    // text's bytes, mapped, for lines made only when first read.
+    LineSink(CExStringList& lines, TextEncoding encoding, bool onThread = false, const char* source = nullptr)
+        : m_lines(lines), m_encoding(encoding), m_source(source)
     {
         if (onThread && encoding != TextEncoding::Cp932) {
             m_converter = std::make_unique<CInOrderConverter>(
@@ -48,9 +49,11 @@ public:
     // call left; `last` when nothing follows. Returns where the start of a
     // line whose end is still to come begins (at most kCarriedBytes before
     // the end), to be given again with the next bytes; bytes.size() when
-    // everything was taken.
-    std::size_t Lines(std::string_view bytes, bool last)
+    // everything was taken. `textAt`: where `bytes` begin in the text.
+    std::size_t Lines(std::string_view bytes, bool last, std::size_t textAt = 0)
     {
+        m_bytes = bytes.data();
+        m_bytesAt = textAt;
         const char* p = bytes.data();
         const char* const end = p + bytes.size();
         const auto offset = [&](const char* at) { return static_cast<std::size_t>(at - bytes.data()); };
@@ -118,8 +121,6 @@ public:
     std::size_t Replaced() const { return m_fromUtf8.Replaced(); }
     /// Whether the UTF-8 read so far holds an ill-formed sequence.
     bool IllFormed() const { return m_fromUtf8.IllFormed(); }
-    /// Bytes of lines copied into the list so far.
-    std::size_t BytesAdded() const { return m_bytesAdded; }
 
 private:
     // A line whose content (without CR LF) fits in one piece.
@@ -135,8 +136,12 @@ private:
             return;
         }
         if (m_converter) {
+            const std::string_view source =
+                m_source ? std::string_view(m_source + m_bytesAt + static_cast<std::size_t>(lines.data() - m_bytes), lines.size())
+                         : std::string_view();
             if (const std::string* converted = m_converter->Next(lines))
-                AddLinesOf(*converted);
+                AddLinesOf(*converted, m_converter->PieceOf(converted), m_runSource);
+            m_runSource = source;
             return;
         }
         ConvertRun(lines, m_converted);
@@ -158,13 +163,18 @@ private:
     {
         if (m_converter) {
             if (const std::string* converted = m_converter->Drain())
-                AddLinesOf(*converted);
+                AddLinesOf(*converted, m_converter->PieceOf(converted), m_runSource);
+            m_runSource = {};
         }
     }
 
     // The lines of `text`, split at their line feeds, each without the CR
-    // before its LF; a zero byte is looked for once.
-    void AddLinesOf(std::string_view text)
+    // before its LF; a zero byte is looked for once. With `source`, where
+    // the whole lines `text` was converted from lie in the text (and
+    // `read`, the same bytes as read, in which their ends are looked for
+    // without touching the text): each line is made again from its source
+    // when first read, and costs no memory until then.
+    void AddLinesOf(std::string_view text, std::string_view read = {}, std::string_view source = {})
     {
         const bool zeros = std::memchr(text.data(), '\0', text.size()) != nullptr;
         while (!text.empty()) {
@@ -173,11 +183,26 @@ private:
             std::string_view line = text.substr(0, end);
             if (lf && !line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            if (zeros || line.size() > kLineBytes) {
+            std::string_view lineSource;
+            if (!source.empty() && read.size() == source.size()) {
+                const void* readLf = std::memchr(read.data(), '\n', read.size());
+                const std::size_t sourceEnd =
+                    readLf ? static_cast<std::size_t>(static_cast<const char*>(readLf) - read.data()) + 1 : read.size();
+                lineSource = source.substr(0, sourceEnd);
+                source.remove_prefix(sourceEnd);
+                read.remove_prefix(sourceEnd);
+            }
+            if (zeros) {
+                if (const void* zero = std::memchr(line.data(), '\0', line.size()))
+                    line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data()));
+            }
+            if (line.size() > kLineBytes) {
                 AddPiece(line);
             } else {
-                m_lines.AddTail(line);
-                m_bytesAdded += line.size();
+                if (!lineSource.empty())
+                    m_lines.AddLater(lineSource, line);
+                else
+                    m_lines.AddTail(line);
             }
             text.remove_prefix(std::min(text.size(), end + 1));
         }
@@ -263,40 +288,53 @@ private:
             }
             m_lines.AddTail(line.substr(0, cut));
             line.remove_prefix(cut);
-            m_bytesAdded += cut;
         }
         m_lines.AddTail(line);
-        m_bytesAdded += line.size();
     }
 
     CExStringList& m_lines;
     TextEncoding m_encoding;
+    const char* m_source;           // the text's bytes, for lines made when first read; or nullptr
+    const char* m_bytes = nullptr;  // the bytes the last call of Lines was given
+    std::size_t m_bytesAt = 0;      // where they begin in the text
+    std::string_view m_runSource;   // the source of the run being converted, when m_source
     CUtf8ToCp932 m_fromUtf8;
     std::string m_partial;    // the start of a piece whose end is not yet read
     std::string m_converted;  // the last run of whole lines, converted
     bool m_inLine = false;    // More gave part of a line that has not ended yet
-    std::size_t m_bytesAdded = 0;
     std::unique_ptr<CInOrderConverter> m_converter;  // last: it ends before what it converts with
 };
 
+// Whole lines of UTF-8 (each ending in its line feed) as code page 932, as
+// the reading converted them: from the start of the text, or after the line
+// feed before them.
+void ConvertWholeLines(std::string_view source, bool atTextStart, std::string& converted)
+{
+    CUtf8ToCp932 converter;
+    if (!atTextStart)
+        converter.Convert("\n", false, converted);
+    converter.Convert(source, false, converted);
+    if (converter.Pending() > 0)
+        converted += converter.Convert({}, true);  // only a text changed since ends cut off
+}
+
 // Reads `file` from where it stands to its end, `blockBytes` at a time, into
-// `sink`, telling `ahead` (when given) how far the lines have got. Returns
-// what failed.
-Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBytes, LineSink& sink,
-                   CBlocksMappedAhead* ahead)
+// `sink`, which is told where each read begins from there. Returns what
+// failed.
+Error ReadInBlocks(std::FILE* file, const std::string& path, std::size_t blockBytes, LineSink& sink)
 {
     const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockBytes + kCarriedBytes);
     char* const buf = block.get();
     std::size_t carried = 0;  // the start of a line, from the last read
+    std::size_t read = 0;     // bytes of the file read so far
     for (;;) {
         const std::size_t got = std::fread(buf + carried, 1, blockBytes, file);
         if (got < blockBytes && std::ferror(file))
             return {ErrorCode::FileRead, path};
         const bool end = got < blockBytes;
         const std::size_t size = carried + got;
-        const std::size_t taken = sink.Lines(std::string_view(buf, size), end);
-        if (ahead)
-            ahead->Filled(sink.BytesAdded());
+        const std::size_t taken = sink.Lines(std::string_view(buf, size), end, read - carried);
+        read += got;
         carried = size - taken;
         std::memmove(buf, buf + taken, carried);
         if (end)
@@ -391,17 +429,21 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
                 if (judge.LikelyUtf8()) {
                     // Read as UTF-8 at once (reading costs less than
                     // touching a mapping), the conversion telling whether
-                    // it is well formed to the end, the memory for the
-                    // lines made ready beside the reading; a text found
+                    // it is well formed to the end and how long each line
+                    // is. The lines are made again from the mapping when
+                    // first read, a group at a time, so the text costs no
+                    // memory of its own until then. A text found
                     // ill-formed after all is judged whole and read again.
                     lines.Clear();
                     mapped->ReadingInOrder(false);
-                    LineSink sink(lines, TextEncoding::Utf8, true);
-                    CBlocksMappedAhead ahead(lines.PrepareBlocks(bytes.size()));
+                    lines.Hold(mapped);
+                    lines.SetConvertLater([start = bytes.data()](std::string_view source, std::string& converted) {
+                        ConvertWholeLines(source, source.data() == start, converted);
+                    });
+                    LineSink sink(lines, TextEncoding::Utf8, true, bytes.data());
                     outcome.encoding = TextEncoding::Utf8;
-                    outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, &ahead);
+                    outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink);
                     sink.Finish();
-                    ahead.Stop();
                     if (outcome.error || !sink.IllFormed()) {
                         outcome.replaced = sink.Replaced();
                         return outcome;
@@ -438,7 +480,7 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
         outcome = {};
         outcome.encoding = encoding == TextEncoding::Automatic ? DetectTextFileEncoding(m_path) : encoding;
         LineSink sink(lines, outcome.encoding, large);
-        outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink, nullptr);
+        outcome.error = ReadInBlocks(file, m_path, m_blockBytes, sink);
         sink.Finish();
         outcome.replaced = sink.Replaced();
     } catch (const CFileReadError& e) {

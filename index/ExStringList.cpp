@@ -38,9 +38,9 @@ constexpr std::size_t kLargestBlockBytes = 8 * 1024 * 1024;
 // copying the text in.
 constexpr std::size_t kMappedBlockBytes = 2 * 1024 * 1024;
 
-// `size` bytes for a block, mapped when large, faulted in at once unless
-// `later`; nullptr when that fails.
-char* AllocateMapped(std::size_t size, bool later = false)
+// `size` bytes for a block, mapped when large and faulted in at once;
+// nullptr when that fails.
+char* AllocateMapped(std::size_t size)
 {
 #if defined(__linux__)
     void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -50,41 +50,15 @@ char* AllocateMapped(std::size_t size, bool later = false)
     ::madvise(at, size, MADV_HUGEPAGE);
 #endif
 #if defined(MADV_POPULATE_WRITE)
-    if (!later)
-        ::madvise(at, size, MADV_POPULATE_WRITE);  // one call instead of a fault a page; fails harmlessly where unknown
+    ::madvise(at, size, MADV_POPULATE_WRITE);  // one call instead of a fault a page; fails harmlessly where unknown
 #endif
     return static_cast<char*>(at);
 #else
     (void)size;
-    (void)later;
     return nullptr;
 #endif
 }
 }  // namespace
-
-std::vector<std::span<char>> CExStringList::PrepareBlocks(std::size_t bytes)
-{
-    // The blocks kept from before are let go: the prepared ones come next.
-    m_blocks.resize(m_inUse);
-    std::vector<std::span<char>> spans;
-    for (std::size_t prepared = 0; prepared < bytes; prepared += kLargestBlockBytes) {
-        char* mapped = AllocateMapped(kLargestBlockBytes, true);
-        if (!mapped)
-            break;
-        m_blocks.push_back({std::unique_ptr<char[], BlockFree>(mapped, BlockFree{kLargestBlockBytes}), kLargestBlockBytes});
-        spans.emplace_back(mapped, kLargestBlockBytes);
-    }
-    return spans;
-}
-
-void CExStringList::MapIn(std::span<char> block)
-{
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    ::madvise(block.data(), block.size(), MADV_POPULATE_WRITE);
-#else
-    (void)block;
-#endif
-}
 
 void CExStringList::BlockFree::operator()(char* bytes) const
 {
@@ -111,6 +85,8 @@ void CExStringList::Clear()
     // The index of the first groups is kept too, up to as many bytes.
     constexpr std::size_t kGroupBytes = kGroupLines * sizeof(std::uint32_t);
     for (Group& group : m_groups) {
+        if (!group.ends)
+            continue;  // lines never made: no index of their own
         if ((m_spareEnds.size() + 1) * kGroupBytes <= kKeptBytes)
             m_spareEnds.push_back(std::move(group.ends));
         else
@@ -122,6 +98,7 @@ void CExStringList::Clear()
     }
     m_groups.clear();
     m_held.clear();
+    m_convertLater = nullptr;
     m_count = 0;
     m_inUse = m_blockUsed = 0;
     m_nMaxLength = -1;
@@ -146,6 +123,11 @@ std::int32_t CExStringList::ComputeMaxLength()
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const Group& group = m_groups[g];
         const std::size_t lines = std::min(kGroupLines, m_count - g * kGroupLines);
+        if (group.later.load(std::memory_order_acquire)) {
+            longest = std::max<std::size_t>(longest, group.laterLongest);
+            any = true;
+            continue;
+        }
         std::size_t run = 0;  // the next run after the one in force
         std::uint32_t begin = 0;
         for (std::size_t k = 0; k < lines; ++k) {
@@ -191,10 +173,18 @@ char* CExStringList::Reserve(std::size_t bytes)
     return at;
 }
 
+void CExStringList::MakeLaterLines()
+{
+    if (m_count % kGroupLines != 0 && m_groups.back().later.load(std::memory_order_relaxed) &&
+        !ConvertGroup(m_groups.size() - 1))
+        throw std::bad_alloc();
+}
+
 void CExStringList::AddTail(std::string_view line)
 {
     if (line.size() > kEndMask)
         throw std::bad_alloc();  // one line of 1 GiB: more than any pane can take
+    MakeLaterLines();
     // The bytes first, so a failed allocation leaves the list as it was.
     char* at = nullptr;
     if (!line.empty()) {
@@ -210,7 +200,84 @@ void CExStringList::AddInPlace(std::string_view line)
 {
     if (line.size() > kEndMask)
         throw std::bad_alloc();
+    MakeLaterLines();
     AddLineAt(line.data(), line.size(), false);
+}
+
+void CExStringList::SetConvertLater(ConvertLater convert)
+{
+    m_convertLater = std::move(convert);
+    if (!m_convertMutex)
+        m_convertMutex = std::make_unique<std::mutex>();
+}
+
+void CExStringList::AddLater(std::string_view source, std::string_view line)
+{
+    const std::size_t k = m_count % kGroupLines;
+    if (m_convertLater && line.size() <= kEndMask && !source.empty()) {
+        if (k == 0) {
+            m_groups.emplace_back();
+            Group& group = m_groups.back();
+            group.base = source.data();
+            group.laterEnd = source.data() + source.size();
+            group.laterLongest = static_cast<std::uint32_t>(line.size());
+            group.later.store(true, std::memory_order_release);
+            ++m_count;
+            return;
+        }
+        Group& group = m_groups.back();
+        if (group.later.load(std::memory_order_relaxed) && source.data() == group.laterEnd) {
+            group.laterEnd += source.size();
+            group.laterLongest = std::max(group.laterLongest, static_cast<std::uint32_t>(line.size()));
+            ++m_count;
+            return;
+        }
+    }
+    AddTail(line);
+}
+
+bool CExStringList::ConvertGroup(std::size_t g) const
+{
+    // Reading is const; making the lines a reader asks for is not.
+    auto& self = const_cast<CExStringList&>(*this);
+    const std::lock_guard lock(*m_convertMutex);
+    Group& group = self.m_groups[g];
+    if (!group.later.load(std::memory_order_relaxed))
+        return true;  // made meanwhile by another reader
+    try {
+        std::string converted;
+        m_convertLater(std::string_view(group.base, static_cast<std::size_t>(group.laterEnd - group.base)), converted);
+        std::unique_ptr<std::uint32_t[]> ends = std::make_unique_for_overwrite<std::uint32_t[]>(kGroupLines);
+        char* const at = converted.empty() ? nullptr : self.Reserve(converted.size());
+        // Each line up to its line feed, without the CR before it, up to its
+        // first zero byte: as the reading cut them. A source that changed
+        // since gives as many lines all the same, the missing ones empty.
+        const std::size_t lines = std::min(kGroupLines, m_count - g * kGroupLines);
+        std::string_view rest = converted;
+        std::uint32_t used = 0;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const void* lf = std::memchr(rest.data(), '\n', rest.size());
+            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data()) : rest.size();
+            std::string_view line = rest.substr(0, end);
+            if (lf && !line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (const void* zero = std::memchr(line.data(), '\0', line.size()))
+                line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data()));
+            if (!line.empty())
+                std::memcpy(at + used, line.data(), line.size());
+            used += static_cast<std::uint32_t>(line.size());
+            ends[k] = used;
+            rest.remove_prefix(std::min(rest.size(), end + 1));
+        }
+        self.m_blockUsed -= converted.size() - used;  // the line ends left out, given back
+        group.base = at;
+        group.ends = std::move(ends);
+        group.runs.clear();
+        group.later.store(false, std::memory_order_release);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 void CExStringList::AddLineAt(const char* at, std::size_t size, bool copied)

@@ -2,11 +2,14 @@
 // Ordered list of code page 932 byte strings that caches the length of its
 // longest string, for the panes' horizontal scroll extent.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <span>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +19,9 @@ namespace tabrel {
 /// lines are packed into large blocks that never move, and each line is
 /// four bytes of index: where it ends, counted from the start of its group
 /// of lines. A text of many short lines costs little more than its size,
-/// and a pane reaches line k directly when it paints.
+/// and a pane reaches line k directly when it paints. The lines of a large
+/// converted text may be made only when first read, a group at a time
+/// (AddLater).
 class CExStringList {
 public:
     /// Walks the lines in order; each is read as a view, as GetAt gives it.
@@ -78,21 +83,29 @@ public:
     /// Appends a copy of `line`. Does not touch the cached maximum.
     void AddTail(std::string_view line);
 
-    /// Maps blocks for `bytes` more bytes of copied lines without touching
-    /// their memory and returns them, in the order lines will fill them:
-    /// another thread may map them in (MapIn) ahead of the lines, so that
-    /// the thread adding them never waits on fresh memory. The spans stay
-    /// valid until the list is cleared, moved or destroyed. Empty where
-    /// blocks cannot be mapped.
-    std::vector<std::span<char>> PrepareBlocks(std::size_t bytes);
-    /// Maps in the memory of a block PrepareBlocks gave, with one call.
-    static void MapIn(std::span<char> block);
-
     /// Appends `line` without copying it: its bytes must stay where they are
     /// as long as the list holds them, which Hold arranges. Lines added so
     /// one after another, with at most three bytes between them (a line
     /// end), take four bytes each, as copied lines do.
     void AddInPlace(std::string_view line);
+
+    /// Turns the bytes of whole lines as a text gave them (each ending in
+    /// its line feed) into their code page 932 bytes, with the line feeds.
+    using ConvertLater = std::function<void(std::string_view source, std::string& converted)>;
+
+    /// Sets how lines added by AddLater are made when first read; until
+    /// Clear.
+    void SetConvertLater(ConvertLater convert);
+
+    /// Appends a line made only when first read: `source` is where it lies
+    /// in the text (ending in its line feed; it must stay, as for
+    /// AddInPlace) and `line` what it converts to now, for its length. A
+    /// group of such lines, each right after the one before, costs no
+    /// memory but its place until one of them is read; then the whole group
+    /// is converted at once, which must give these lines again. Otherwise
+    /// (no conversion set, or the group holds other lines) `line` is copied
+    /// at once, as AddTail does.
+    void AddLater(std::string_view source, std::string_view line);
 
     /// Keeps `owner` (the mapping that lines added in place lie in) until
     /// Clear or destruction.
@@ -106,6 +119,10 @@ public:
     std::string_view GetAt(std::size_t index) const
     {
         const Group& group = m_groups[index / kGroupLines];
+        if (group.later.load(std::memory_order_acquire)) [[unlikely]] {
+            if (!ConvertGroup(index / kGroupLines))
+                return {};  // no memory left to make the line in
+        }
         const std::uint32_t k = static_cast<std::uint32_t>(index % kGroupLines);
         const char* base = group.base;
         std::uint32_t first = 0;  // the first line of the run of lines that `base` starts
@@ -129,6 +146,12 @@ private:
     char* Reserve(std::size_t bytes);
     // Records a line whose bytes are at `at`, copied into the blocks or not.
     void AddLineAt(const char* at, std::size_t size, bool copied);
+    // Makes the lines of the last group when AddLater left them to make,
+    // so that a line added otherwise can follow them.
+    void MakeLaterLines();
+    // Makes the lines of group `g`, added by AddLater; false when that
+    // failed for want of memory. Safe from several threads at once.
+    bool ConvertGroup(std::size_t g) const;
 
     // An entry of `ends`: the line's end from the start of its run in the
     // low 30 bits, and in the top 2 the bytes skipped before the next line
@@ -148,13 +171,34 @@ private:
     // A group usually lies in one run; a new block or a run longer than 4 GiB
     // starts another.
     struct Group {
-        const char* base = nullptr;  // the first run's
+        const char* base = nullptr;  // the first run's, or where the source of lines to make later begins
         std::unique_ptr<std::uint32_t[]> ends;
         std::vector<Run> runs;  // the runs after the first
+        // Lines added by AddLater and not yet made: their source runs from
+        // base to laterEnd, and the longest comes to laterLongest bytes.
+        const char* laterEnd = nullptr;
+        std::uint32_t laterLongest = 0;
+        std::atomic<bool> later{false};
+
+        Group() = default;
+        Group(Group&& other) noexcept
+            : base(other.base), ends(std::move(other.ends)), runs(std::move(other.runs)), laterEnd(other.laterEnd),
+              laterLongest(other.laterLongest), later(other.later.load(std::memory_order_relaxed))
+        {
+        }
+        Group& operator=(Group&& other) noexcept
+        {
+            base = other.base;
+            ends = std::move(other.ends);
+            runs = std::move(other.runs);
+            laterEnd = other.laterEnd;
+            laterLongest = other.laterLongest;
+            later.store(other.later.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            return *this;
+        }
     };
     // A small block comes from the heap; a large one is mapped on its own,
-    // in huge pages where the system has them, and faulted in at once (or,
-    // for blocks prepared ahead, by MapIn on another thread).
+    // in huge pages where the system has them, and faulted in at once.
     struct BlockFree {
         BlockFree() noexcept : mapped(0) {}
         explicit BlockFree(std::size_t bytes) noexcept : mapped(bytes) {}
@@ -172,6 +216,8 @@ private:
     std::size_t m_inUse = 0;      // blocks holding lines: the first m_inUse
     std::size_t m_blockUsed = 0;  // bytes used in the last of them
     std::vector<std::shared_ptr<const void>> m_held;  // what lines added in place lie in
+    ConvertLater m_convertLater;                      // makes the lines added by AddLater
+    std::unique_ptr<std::mutex> m_convertMutex;       // one group made at a time
     mutable std::int32_t m_nMaxLength = -1;  // a cache: filled by const readers too
 };
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ByteString.h"
@@ -262,5 +263,63 @@ TEST(TextLineReader, EncodingToldInPlaceAsFromTheFile)
             for (std::size_t i = 0; i < a.GetCount(); ++i)
                 ASSERT_TRUE(BytesEqual(std::string(a.GetAt(i)), std::string(b.GetAt(i)))) << "line " << i;
         }
+    }
+}
+
+// A UTF-8 text found out early keeps its lines as their places in the text
+// and makes them when first read, a group of lines at a time: in any order,
+// from two threads at once, they are the lines a reading at once gives,
+// with what carries across a line end (a byte-order mark at the start only,
+// a combining accent or a voicing mark after a line feed, a character cut
+// off by one) and long lines, zero bytes and CRs among them.
+TEST(TextLineReader, LinesMadeWhenFirstReadAsReadAtOnce)
+{
+    std::string text = "\xef\xbb\xbf\xe2\x80\x9c" "first\xe2\x80\x9d line\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += "line " + std::to_string(i) + " caf\xc3\xa9 don\xe2\x80\x99t\r\n";
+        // Lines that begin with what the line before could change, often
+        // enough that groups of lines begin with them.
+        text += "e\n\xcc\x81x \xe3\x81\x8b\n\xe3\x82\x99 \xe3\x81\n\xef\xbb\xbfmark\n\n";
+        if (i % 1001 == 0)
+            text += Words(5000, "long \xe2\x80\x94 ") + "\r\n";
+        if (i % 501 == 0)
+            text += std::string("zero\0byte\rcr\n", 14);
+    }
+    text += "last, without a line feed \xe2\x80\x9c";
+    TempDir dir;
+    const std::string path = dir.Write("book.txt", text);
+    CExStringList a;
+    CTextLineReader atOnce(CTextLineReader::kBlockBytes, CTextLineReader::kNeverInPlace);
+    ASSERT_TRUE(atOnce.Open(path));
+    const TextReadOutcome whole = atOnce.ReadLines(TextEncoding::Automatic, a);
+    ASSERT_EQ(whole.encoding, TextEncoding::Utf8);
+    for (const std::size_t block : {std::size_t{7}, CTextLineReader::kBlockBytes}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
+        CExStringList b;
+        CTextLineReader later(block, 0);
+        ASSERT_TRUE(later.Open(path));
+        const TextReadOutcome read = later.ReadLines(TextEncoding::Automatic, b);
+        EXPECT_EQ(read.encoding, TextEncoding::Utf8);
+        EXPECT_EQ(read.replaced, whole.replaced);
+        ASSERT_EQ(b.GetCount(), a.GetCount());
+        EXPECT_EQ(b.ComputeMaxLength(), a.ComputeMaxLength());  // known before any line is made
+        std::vector<std::string> seen[2];
+        std::thread other([&] {
+            for (std::size_t i = b.GetCount(); i-- > 0;)
+                seen[1].emplace_back(b.GetAt(i));
+            std::reverse(seen[1].begin(), seen[1].end());
+        });
+        for (std::size_t i = 0; i < b.GetCount(); ++i)
+            seen[0].emplace_back(b.GetAt(i));
+        other.join();
+        for (const std::vector<std::string>& lines : seen) {
+            ASSERT_EQ(lines.size(), a.GetCount());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                ASSERT_TRUE(BytesEqual(std::string(a.GetAt(i)), lines[i])) << "line " << i;
+        }
+        // Lines added after them follow them.
+        b.AddTail("added");
+        EXPECT_EQ(b.GetAt(b.GetCount() - 1), "added");
+        EXPECT_EQ(b.GetAt(b.GetCount() - 2), a.GetAt(a.GetCount() - 1));
     }
 }
