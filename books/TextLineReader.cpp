@@ -1,7 +1,9 @@
 #include "books/TextLineReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <string_view>
 
@@ -23,11 +25,35 @@ namespace {
 constexpr std::size_t kLineBytes = 2047;           // one piece of a text
 constexpr std::size_t kBatchBytes = 512u << 10;    // whole lines converted in one call
 constexpr std::size_t kCarriedBytes = kLineBytes + 1;  // the start of a line kept for the next read, and its CR
+constexpr std::size_t kConvertThreads = 2;             // for a long text, beside the one that adds the lines
 
 // The bytes of the line [from, lf) without the CR before its LF.
 std::size_t ContentBytes(const char* from, const char* lf)
 {
     return static_cast<std::size_t>(lf - from) - (lf > from && lf[-1] == '\r' ? 1 : 0);
+}
+
+// Calls `line(begin, length)` for each line of `text`, split at its line
+// feeds: where it begins, and its length without the CR before its LF and
+// up to its first zero byte (looked for once in the whole text).
+template <typename Line>
+void CutLines(std::string_view text, Line&& line)
+{
+    const bool zeros = std::memchr(text.data(), '\0', text.size()) != nullptr;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
+        const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+        std::size_t length = end - at;
+        if (lf && length > 0 && text[end - 1] == '\r')
+            --length;
+        if (zeros) {
+            if (const void* zero = std::memchr(text.data() + at, '\0', length))
+                length = static_cast<std::size_t>(static_cast<const char*>(zero) - (text.data() + at));
+        }
+        line(at, length);
+        at = end + 1;
+    }
 }
 
 // Where the pieces of the text become lines of the list.
@@ -41,7 +67,10 @@ public:
     {
         if (onThread && encoding != TextEncoding::Cp932) {
             m_converter = std::make_unique<CInOrderConverter>(
-                [this](std::string_view run, std::string& result) { ConvertRun(run, result); });
+                [this](std::string_view run, CInOrderConverter::Result& result, std::size_t worker, bool first) {
+                    ConvertRunOn(worker, first, run, result);
+                },
+                kConvertThreads);
         }
     }
 
@@ -118,9 +147,19 @@ public:
             AddConverted(m_fromUtf8.Convert({}, true));
     }
 
-    std::size_t Replaced() const { return m_fromUtf8.Replaced(); }
+    std::size_t Replaced() const
+    {
+        std::size_t replaced = m_fromUtf8.Replaced();
+        for (const RunConverter& converter : m_runConverters)
+            replaced += converter.utf8.Replaced();
+        return replaced;
+    }
     /// Whether the UTF-8 read so far holds an ill-formed sequence.
-    bool IllFormed() const { return m_fromUtf8.IllFormed(); }
+    bool IllFormed() const
+    {
+        return m_fromUtf8.IllFormed() || std::any_of(m_runConverters.begin(), m_runConverters.end(),
+                                                     [](const RunConverter& c) { return c.utf8.IllFormed(); });
+    }
 
 private:
     // A line whose content (without CR LF) fits in one piece.
@@ -135,26 +174,65 @@ private:
             AddLinesOf(lines);
             return;
         }
+        const bool first = !m_started;
+        m_started = true;
         if (m_converter) {
-            const std::string_view source =
+            m_runSources.push_back(
                 m_source ? std::string_view(m_source + m_bytesAt + static_cast<std::size_t>(lines.data() - m_bytes), lines.size())
-                         : std::string_view();
-            if (const std::string* converted = m_converter->Next(lines))
-                AddLinesOf(*converted, m_converter->PieceOf(converted), m_runSource);
-            m_runSource = source;
+                         : std::string_view());
+            if (const CInOrderConverter::Result* converted = m_converter->Next(lines, first))
+                AddRunLines(*converted);
             return;
         }
-        ConvertRun(lines, m_converted);
+        if (m_encoding == TextEncoding::Utf8)
+            m_fromUtf8.Convert(lines, false, m_converted);
+        else
+            m_converted = Windows1252ToCp932(lines);
         AddLinesOf(m_converted);
     }
 
-    // A run of whole lines in UTF-8 or Windows-1252 as code page 932.
-    void ConvertRun(std::string_view run, std::string& result)
+    // A run of whole lines in UTF-8 or Windows-1252 as code page 932, on
+    // conversion thread `worker`, with its lines cut: for each, where it
+    // ends in the run, and where it begins in the result and its length.
+    // Each thread converts with a state of its own, which after a run's
+    // last line feed is as after any line feed: one that starts elsewhere
+    // than at the start of the text starts so.
+    void ConvertRunOn(std::size_t worker, bool first, std::string_view run, CInOrderConverter::Result& result)
     {
-        if (m_encoding == TextEncoding::Utf8)
-            m_fromUtf8.Convert(run, false, result);
-        else
-            result = Windows1252ToCp932(run);
+        if (m_encoding != TextEncoding::Utf8) {
+            result.bytes = Windows1252ToCp932(run);
+        } else {
+            RunConverter& converter = m_runConverters[worker];
+            if (!converter.used && !first)
+                converter.utf8.Convert("\n", false, result.bytes);
+            converter.used = true;
+            converter.utf8.Convert(run, false, result.bytes);
+        }
+        result.marks.clear();
+        std::size_t runAt = 0;
+        CutLines(result.bytes, [&](std::size_t begin, std::size_t length) {
+            const void* lf = std::memchr(run.data() + runAt, '\n', run.size() - runAt);
+            runAt = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - run.data()) + 1 : run.size();
+            result.marks.insert(result.marks.end(), {static_cast<std::uint32_t>(runAt), static_cast<std::uint32_t>(begin),
+                                                     static_cast<std::uint32_t>(length)});
+        });
+    }
+
+    // The lines of the oldest run handed to the conversion threads, as
+    // ConvertRunOn cut them; made again from the text when first read,
+    // when it is mapped.
+    void AddRunLines(const CInOrderConverter::Result& converted)
+    {
+        const std::string_view source = m_runSources.front();
+        m_runSources.pop_front();
+        const std::string_view text = converted.bytes;
+        std::size_t sourceAt = 0;
+        for (std::size_t i = 0; i + 2 < converted.marks.size(); i += 3) {
+            const std::uint32_t sourceEnd = converted.marks[i];
+            const std::string_view line = text.substr(converted.marks[i + 1], converted.marks[i + 2]);
+            AddLine(line, source.empty() ? source : source.substr(sourceAt, sourceEnd - sourceAt));
+            sourceAt = sourceEnd;
+        }
     }
 
     // The lines of the run still being converted, before anything else
@@ -162,50 +240,28 @@ private:
     void Drain()
     {
         if (m_converter) {
-            if (const std::string* converted = m_converter->Drain())
-                AddLinesOf(*converted, m_converter->PieceOf(converted), m_runSource);
-            m_runSource = {};
+            while (const CInOrderConverter::Result* converted = m_converter->Drain())
+                AddRunLines(*converted);
         }
     }
 
-    // The lines of `text`, split at their line feeds, each without the CR
-    // before its LF; a zero byte is looked for once. With `source`, where
-    // the whole lines `text` was converted from lie in the text (and
-    // `read`, the same bytes as read, in which their ends are looked for
-    // without touching the text): each line is made again from its source
-    // when first read, and costs no memory until then.
-    void AddLinesOf(std::string_view text, std::string_view read = {}, std::string_view source = {})
+    // The lines of `text`, cut as CutLines cuts them.
+    void AddLinesOf(std::string_view text)
     {
-        const bool zeros = std::memchr(text.data(), '\0', text.size()) != nullptr;
-        while (!text.empty()) {
-            const void* lf = std::memchr(text.data(), '\n', text.size());
-            const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
-            std::string_view line = text.substr(0, end);
-            if (lf && !line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            std::string_view lineSource;
-            if (!source.empty() && read.size() == source.size()) {
-                const void* readLf = std::memchr(read.data(), '\n', read.size());
-                const std::size_t sourceEnd =
-                    readLf ? static_cast<std::size_t>(static_cast<const char*>(readLf) - read.data()) + 1 : read.size();
-                lineSource = source.substr(0, sourceEnd);
-                source.remove_prefix(sourceEnd);
-                read.remove_prefix(sourceEnd);
-            }
-            if (zeros) {
-                if (const void* zero = std::memchr(line.data(), '\0', line.size()))
-                    line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data()));
-            }
-            if (line.size() > kLineBytes) {
-                AddPiece(line);
-            } else {
-                if (!lineSource.empty())
-                    m_lines.AddLater(lineSource, line);
-                else
-                    m_lines.AddTail(line);
-            }
-            text.remove_prefix(std::min(text.size(), end + 1));
-        }
+        CutLines(text, [&](std::size_t begin, std::size_t length) { AddLine(text.substr(begin, length)); });
+    }
+
+    // A line without its line end, up to its first zero byte: split when
+    // the conversion made it longer than a piece. With `source`, where the
+    // line lies in the text, it is made again from there when first read.
+    void AddLine(std::string_view line, std::string_view source = {})
+    {
+        if (line.size() > kLineBytes)
+            AddPiece(line);
+        else if (!source.empty())
+            m_lines.AddLater(source, line);
+        else
+            m_lines.AddTail(line);
     }
 
     // More bytes of a line whose end is not yet read (no LF among them).
@@ -248,9 +304,7 @@ private:
     // so the converted piece stays within the limit.
     std::size_t Asked() const
     {
-        // A run under way leaves nothing held back: it ends with a line feed.
-        const bool running = m_converter && m_converter->Busy();
-        return m_encoding == TextEncoding::Utf8 && !running ? kLineBytes - m_fromUtf8.Pending() : kLineBytes;
+        return m_encoding == TextEncoding::Utf8 ? kLineBytes - m_fromUtf8.Pending() : kLineBytes;
     }
 
     // One piece as the text gave it: `last` when no bytes follow it.
@@ -259,8 +313,21 @@ private:
         if (m_encoding == TextEncoding::Cp932) {
             AddConverted(piece);
         } else {
-            AddConverted(m_encoding == TextEncoding::Utf8 ? m_fromUtf8.Convert(piece, last) : Windows1252ToCp932(piece));
+            AddConverted(m_encoding == TextEncoding::Utf8 ? PieceConverter().Convert(piece, last) : Windows1252ToCp932(piece));
         }
+        m_started = true;
+    }
+
+    // The conversion of pieces of long lines: after runs converted on the
+    // threads, it starts as after the line feed that ended them.
+    CUtf8ToCp932& PieceConverter()
+    {
+        if (m_converter && m_started && !m_piecesConverted) {
+            std::string ignored;
+            m_fromUtf8.Convert("\n", false, ignored);
+        }
+        m_piecesConverted = true;
+        return m_fromUtf8;
     }
 
     void AddConverted(std::string_view piece)
@@ -297,8 +364,15 @@ private:
     const char* m_source;           // the text's bytes, for lines made when first read; or nullptr
     const char* m_bytes = nullptr;  // the bytes the last call of Lines was given
     std::size_t m_bytesAt = 0;      // where they begin in the text
-    std::string_view m_runSource;   // the source of the run being converted, when m_source
-    CUtf8ToCp932 m_fromUtf8;
+    std::deque<std::string_view> m_runSources;  // of the runs on the threads, oldest first, when m_source
+    CUtf8ToCp932 m_fromUtf8;        // runs and pieces in turn; pieces alone when runs go to the threads
+    struct RunConverter {
+        CUtf8ToCp932 utf8;
+        bool used = false;
+    };
+    std::array<RunConverter, kConvertThreads> m_runConverters;  // one for each conversion thread
+    bool m_started = false;          // a run or a piece has been taken
+    bool m_piecesConverted = false;  // m_fromUtf8 has converted a piece
     std::string m_partial;    // the start of a piece whose end is not yet read
     std::string m_converted;  // the last run of whole lines, converted
     bool m_inLine = false;    // More gave part of a line that has not ended yet
