@@ -378,13 +378,16 @@ int main(int argc, char** argv)
         else
             ForTerminal(line, terminal, table, out);
     }
-    Write(stdout, out);
-    std::fflush(stdout);
+    // Nothing found, nothing written: standard output is not even set up.
+    if (!out.empty()) {
+        Write(stdout, out);
+        std::fflush(stdout);
+    }
     if (status.outcome == LookUpOutcome::Abandoned) {
         ErrorLine("tabrel-lookup: " + res::ErrorText(status.error));
         return kExitError;
     }
-    if (std::ferror(stdout)) {
+    if (!out.empty() && std::ferror(stdout)) {
         ErrorLine("tabrel-lookup: the lines could not be written to standard output");
         return kExitError;
     }
