@@ -59,9 +59,9 @@ void CutLines(std::string_view text, Line&& line)
 // Where the pieces of the text become lines of the list.
 class LineSink {
 public:
-    // `onThread`: runs of lines are converted on a thread of their own, one
-    // run ahead of the adding of lines (for a long text). `source`: the
-    // text's bytes, mapped, for lines made only when first read.
+    // `onThread`: runs of lines are converted on threads of their own,
+    // ahead of the adding of lines (for a long text). `source`: the text's
+    // bytes, mapped, for lines made only when first read.
     LineSink(CExStringList& lines, TextEncoding encoding, bool onThread = false, const char* source = nullptr)
         : m_lines(lines), m_encoding(encoding), m_source(source)
     {

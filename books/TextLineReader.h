@@ -40,8 +40,11 @@ public:
     /// speed of the disk; but a file changed on disk while it is shown shows
     /// the change (a cut as zero bytes, never a crash). A smaller text, a book,
     /// is copied and stays as it was read. A text of that size in UTF-8 or
-    /// Windows-1252 is converted on a thread of its own while its lines are
-    /// added, and the memory for them is made ready on another.
+    /// Windows-1252 is converted on two threads while its lines are added;
+    /// a UTF-8 text told from its bytes is mapped too, and its lines are
+    /// made from the mapping only when first read, a group at a time (the
+    /// conversion at reading gives their lengths and tells whether the text
+    /// is well formed).
     explicit CTextLineReader(std::size_t blockBytes = kBlockBytes, std::uint64_t inPlaceFrom = kInPlaceFromBytes);
 
     static constexpr std::uint64_t kInPlaceFromBytes = 64u << 20;

@@ -210,6 +210,23 @@ TEST(TextLineReader, TextCutWhileShownReadsAsZeros)
         zeros += static_cast<std::size_t>(std::count(line.begin(), line.end(), '\0'));
     EXPECT_GT(zeros, text.size() / 2);
     EXPECT_EQ(lines.GetAt(0), "line 0 of a text that is cut while it is shown");  // before the cut, as it was
+
+    // A UTF-8 text whose lines are made when first read: made from zeros
+    // past the cut, as many lines as before.
+    const std::string utf8 = "\xe2\x80\x9cquoted\xe2\x80\x9d\n" + text;
+    const std::string utf8Path = dir.Write("utf8.txt", utf8);
+    CTextLineReader later(CTextLineReader::kBlockBytes, 0);
+    ASSERT_TRUE(later.Open(utf8Path));
+    CExStringList made;
+    ASSERT_EQ(later.ReadLines(TextEncoding::Automatic, made).encoding, TextEncoding::Utf8);
+    ASSERT_EQ(made.GetCount(), 20001u);
+    ASSERT_EQ(::truncate(utf8Path.c_str(), 4096), 0);
+    EXPECT_EQ(made.GetAt(1), "line 0 of a text that is cut while it is shown");
+    std::size_t empty = 0;
+    for (std::string_view line : made)
+        empty += line.empty() ? 1 : 0;
+    EXPECT_GT(empty, 19000u);
+    EXPECT_EQ(made.GetCount(), 20001u);
 }
 
 // A text told apart in the same pass that cuts its lines reads as the text
