@@ -371,12 +371,14 @@ int main(int argc, char** argv)
     // All the lines are written at once.
     const bool terminal = !raw && !results.empty() && ::isatty(STDOUT_FILENO) != 0;
     std::string out;
-    CCp932ToUtf8Table table;
+    std::optional<CCp932ToUtf8Table> table;  // made only for lines to convert
+    if (!raw && !results.empty())
+        table.emplace();
     for (std::string_view line : results) {
         if (raw)
             out += line;
         else
-            ForTerminal(line, terminal, table, out);
+            ForTerminal(line, terminal, *table, out);
     }
     // Nothing found, nothing written: standard output is not even set up.
     if (!out.empty()) {
