@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,61 @@ TEST(ExStringListTest, RefilledAfterClearInTheBlocksItKept)
             list.AddTail(line);
         ASSERT_EQ(std::vector<std::string>(list.begin(), list.end()), lines);
     }
+}
+
+// Lines added to be made later are made, a group at a time, only when one
+// of them is first read; a group interrupted by a copied line, or a source
+// that does not follow on, is made at once, so every line reads as added.
+TEST(ExStringListTest, LinesAddedLaterReadAsAdded)
+{
+    // The "conversion": upper case, each line ending in its line feed.
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 2600; ++i) {
+        const std::string line = "line " + std::to_string(i) + (i % 7 == 0 ? " and more words" : "");
+        text += line + "\n";
+    }
+    int conversions = 0;
+    CExStringList list;
+    list.SetConvertLater([&conversions](std::string_view source, std::string& converted) {
+        ++conversions;
+        converted.assign(source);
+        for (char& c : converted)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    const auto upper = [](std::string line) {
+        for (char& c : line)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return line;
+    };
+    std::size_t at = 0;
+    for (int i = 0; i < 2600; ++i) {
+        const std::size_t lf = text.find('\n', at);
+        const std::string_view source(text.data() + at, lf + 1 - at);
+        const std::string line = upper(std::string(text, at, lf - at));
+        if (i == 1500) {
+            list.AddTail("copied");  // in the middle of the second group
+            expected.push_back("copied");
+        }
+        list.AddLater(source, line);
+        expected.push_back(line);
+        at = lf + 1;
+    }
+    EXPECT_EQ(conversions, 1);  // the second group, made before the copied line
+    ASSERT_EQ(list.GetCount(), expected.size());
+    std::size_t longest = 0;
+    for (const std::string& line : expected)
+        longest = std::max(longest, line.size());
+    EXPECT_EQ(list.ComputeMaxLength(), static_cast<std::int32_t>(longest));
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(list.GetAt(2599 + 1), expected.back());  // the last group alone
+    EXPECT_EQ(conversions, 2);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(list.GetAt(i), expected[i]) << "line " << i;
+    EXPECT_EQ(conversions, 3);  // the first group; each made once
+    list.Clear();
+    list.AddLater("a\n", "A");  // no conversion set after Clear: copied
+    EXPECT_EQ(list.GetAt(0), "A");
 }
 
 }  // namespace
