@@ -150,15 +150,15 @@ public:
     std::size_t Replaced() const
     {
         std::size_t replaced = m_fromUtf8.Replaced();
-        for (const RunConverter& converter : m_runConverters)
-            replaced += converter.utf8.Replaced();
+        for (const CUtf8ToCp932& converter : m_runConverters)
+            replaced += converter.Replaced();
         return replaced;
     }
     /// Whether the UTF-8 read so far holds an ill-formed sequence.
     bool IllFormed() const
     {
         return m_fromUtf8.IllFormed() || std::any_of(m_runConverters.begin(), m_runConverters.end(),
-                                                     [](const RunConverter& c) { return c.utf8.IllFormed(); });
+                                                     [](const CUtf8ToCp932& c) { return c.IllFormed(); });
     }
 
 private:
@@ -202,11 +202,10 @@ private:
         if (m_encoding != TextEncoding::Utf8) {
             result.bytes = Windows1252ToCp932(run);
         } else {
-            RunConverter& converter = m_runConverters[worker];
-            if (!converter.used && !first)
-                converter.utf8.Convert("\n", false, result.bytes);
-            converter.used = true;
-            converter.utf8.Convert(run, false, result.bytes);
+            CUtf8ToCp932& converter = m_runConverters[worker];
+            if (!first)
+                converter.StartAfterLineFeed();  // as it stands after the run before, or fresh
+            converter.Convert(run, false, result.bytes);
         }
         result.marks.clear();
         std::size_t runAt = 0;
@@ -322,10 +321,8 @@ private:
     // threads, it starts as after the line feed that ended them.
     CUtf8ToCp932& PieceConverter()
     {
-        if (m_converter && m_started && !m_piecesConverted) {
-            std::string ignored;
-            m_fromUtf8.Convert("\n", false, ignored);
-        }
+        if (m_converter && m_started && !m_piecesConverted)
+            m_fromUtf8.StartAfterLineFeed();
         m_piecesConverted = true;
         return m_fromUtf8;
     }
@@ -366,11 +363,7 @@ private:
     std::size_t m_bytesAt = 0;      // where they begin in the text
     std::deque<std::string_view> m_runSources;  // of the runs on the threads, oldest first, when m_source
     CUtf8ToCp932 m_fromUtf8;        // runs and pieces in turn; pieces alone when runs go to the threads
-    struct RunConverter {
-        CUtf8ToCp932 utf8;
-        bool used = false;
-    };
-    std::array<RunConverter, kConvertThreads> m_runConverters;  // one for each conversion thread
+    std::array<CUtf8ToCp932, kConvertThreads> m_runConverters;  // one for each conversion thread
     bool m_started = false;          // a run or a piece has been taken
     bool m_piecesConverted = false;  // m_fromUtf8 has converted a piece
     std::string m_partial;    // the start of a piece whose end is not yet read
@@ -386,7 +379,7 @@ void ConvertWholeLines(std::string_view source, bool atTextStart, std::string& c
 {
     CUtf8ToCp932 converter;
     if (!atTextStart)
-        converter.Convert("\n", false, converted);
+        converter.StartAfterLineFeed();
     converter.Convert(source, false, converted);
     if (converter.Pending() > 0)
         converted += converter.Convert({}, true);  // only a text changed since ends cut off
@@ -470,7 +463,7 @@ TextReadOutcome CTextLineReader::ReadLines(TextEncoding encoding, CExStringList&
     std::FILE* file = m_file.get();
     try {
         // A text of in-place size: code page 932 is read in place, and any
-        // other is converted on a thread of its own.
+        // other is converted on threads of their own.
         struct stat st {};
         const bool large = ::fstat(::fileno(file), &st) == 0 && st.st_size > 0 &&
                            static_cast<std::uint64_t>(st.st_size) >= m_inPlaceFrom;

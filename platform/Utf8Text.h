@@ -143,6 +143,14 @@ public:
     /// How many bytes the last call kept back (at most 27: a kana with its
     /// marks, 24 bytes at most, and 3 bytes of a character cut off).
     std::size_t Pending() const { return m_pending.size(); }
+    /// Goes on as after a line feed rather than at the start of a text: for
+    /// converting whole lines from the middle of a text as a conversion of
+    /// the whole text would. Nothing may be kept back.
+    void StartAfterLineFeed()
+    {
+        m_atStart = false;
+        m_previous = U'\n';
+    }
     /// How many "?" all calls so far wrote for what could not be converted.
     std::size_t Replaced() const { return m_replaced; }
     /// Whether the bytes given so far hold an ill-formed sequence (a

@@ -130,6 +130,18 @@ TEST(Utf8Text, ConvertsPieceByPieceAsAWhole)
         }
     }
 
+    // Started as after a line feed, a converter gives what it gives after
+    // one: the lines of a text converted from the middle.
+    for (const std::string& line : {std::string("\xEF\xBB\xBF" "b\n"), std::string("\xCC\x81" "e\n"),
+                                    std::string("\xE3\x82\x99\xE3\x81\x8B\n"), std::string("\xEF\xBB")}) {
+        CUtf8ToCp932 afterLineFeed;
+        const std::string expected = afterLineFeed.Convert("\n" + line).substr(1);
+        CUtf8ToCp932 started;
+        started.StartAfterLineFeed();
+        EXPECT_BYTES_EQ(expected, started.Convert(line));
+        EXPECT_EQ(started.Pending(), afterLineFeed.Pending());
+    }
+
     // A byte-order mark is dropped only at the start.
     CUtf8ToCp932 later;
     EXPECT_BYTES_EQ("a", later.Convert("a"));
