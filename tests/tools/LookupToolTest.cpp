@@ -373,3 +373,44 @@ TEST(LookupTool, ShowTextPrintsWhatTheReaderShows)
         EXPECT_NE(r.err.find(c.errContains), std::string::npos) << c.path << "\n" << r.err;
     }
 }
+
+#ifdef TABREL_LOOKUP_FULL
+// A static tabrel-lookup runs the dynamic twin for books and speech, found
+// beside it or in the installed libexec folder; without the twin it says so
+// and looks words up all the same.
+TEST(LookupTool, HandsBooksAndSpeechToItsTwin)
+{
+    ToolRig rig;
+    const std::string text = rig.dir.Write("a.txt", "an apple\n");
+    const std::string lone = rig.dir.File("bin/tabrel-lookup");
+    const std::string installed = rig.dir.File("libexec/tabrel/tabrel-lookup-full");
+    std::filesystem::create_directories(rig.dir.File("bin"));
+    std::filesystem::copy_file(TABREL_LOOKUP, lone);
+
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), lone);
+        return RunProcess(args);
+    };
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--show-text", text}, {"--ipa", "took"},
+             {"--index-dir", rig.indexDir, "--text", text, "--line", "1", "--column", "4"}}) {
+        const ProcessResult r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << args.front();
+        EXPECT_EQ(r.out, "") << args.front();
+        EXPECT_NE(r.err.find("cannot start tabrel-lookup-full"), std::string::npos) << r.err;
+    }
+    const ProcessResult word = run({"--index-dir", rig.indexDir, "apple"});
+    EXPECT_EQ(word.exitCode, 0) << word.err;
+    EXPECT_EQ(word.out, "apple : りんご\n");
+
+    // Installed: the twin in libexec/tabrel beside bin, given every argument.
+    std::filesystem::create_directories(rig.dir.File("libexec/tabrel"));
+    std::filesystem::copy_file(TABREL_LOOKUP_FULL, installed);
+    EXPECT_EQ(run({"--show-text", text}).out, "# a.txt\nan apple\n");
+    EXPECT_EQ(run({"--ipa", "--voice", "en-us", "--", "took"}).out, "tˈʊk\n");
+    const ProcessResult click = run({"--index-dir", rig.indexDir, "--text", text, "--line", "1", "--column", "4"});
+    EXPECT_EQ(click.exitCode, 0) << click.err;
+    EXPECT_EQ(click.out, "apple : りんご\n");
+    EXPECT_NE(click.err.find("marked: apple"), std::string::npos) << click.err;
+}
+#endif

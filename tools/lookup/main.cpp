@@ -31,6 +31,7 @@
 #include "res/ErrorText.h"
 #include "settings/ProfileKeys.h"
 #include "tools/StartPages.h"
+#include "tools/lookup/HandOver.h"
 
 using namespace tabrel;
 
@@ -253,6 +254,7 @@ int main(int argc, char** argv)
         } else if (arg == "--show-text") {
             if (++i >= argc)
                 return UsageError("--show-text needs a file");
+            HandOverToFullTool(argv);
             return ShowText(argv[i]);
         } else if (arg == "--index-dir") {
             if (++i >= argc)
@@ -277,6 +279,7 @@ int main(int argc, char** argv)
     if (voice && NormalizeVoice(*voice) != *voice)
         return UsageError("--voice must be " + std::string(kVoiceEnUs) + " or " + kVoiceEnGb);
     if (ipa) {
+        HandOverToFullTool(argv);
         if (!CSpeechService::Instance().IsAvailable()) {
             ErrorLine("tabrel-lookup: the speech engine cannot start (is espeak-ng-data installed?)");
             return kExitError;
@@ -323,6 +326,7 @@ int main(int argc, char** argv)
     LookUpPlan plan;
     std::shared_ptr<CTabrelDoc> doc;
     if (clickMode) {
+        HandOverToFullTool(argv);
         doc = std::make_shared<CTabrelDoc>(ui);
         if (doc->LoadTextFile(*textFile) != TextLoadOutcome::Read) {
             ErrorLine("tabrel-lookup: --text " + *textFile + ": cannot be read");
