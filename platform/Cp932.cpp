@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include <iconv.h>
 
@@ -76,48 +75,8 @@ std::size_t SkipUtf8Char(std::string_view s)
 
 
 // The code page 932 bytes iconv gives for each character of the Basic
-// Multilingual Plane, asked once character by character: below 0x100 one
-// byte, else two (lead byte high); 0 where iconv gives none.
-const std::vector<std::uint16_t>& Cp932OfBmp()
-{
-    static const std::vector<std::uint16_t> table = [] {
-        std::vector<std::uint16_t> t(0x10000, 0);
-        const iconv_t cd = ::iconv_open("CP932", "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return t;
-        for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            char in[3];
-            std::size_t inSize = 2;
-            if (c < 0x800) {
-                in[0] = static_cast<char>(0xC0 | (c >> 6));
-                in[1] = static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                in[0] = static_cast<char>(0xE0 | (c >> 12));
-                in[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                in[2] = static_cast<char>(0x80 | (c & 0x3F));
-                inSize = 3;
-            }
-            char out[8];
-            char* src = in;
-            char* dst = out;
-            std::size_t room = sizeof out;
-            ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (::iconv(cd, &src, &inSize, &dst, &room) == static_cast<std::size_t>(-1) || inSize != 0)
-                continue;
-            const std::size_t n = static_cast<std::size_t>(dst - out);
-            const auto byte = [&](std::size_t i) { return static_cast<std::uint16_t>(static_cast<unsigned char>(out[i])); };
-            if (n == 1 && byte(0) != 0)
-                t[c] = byte(0);
-            else if (n == 2 && byte(0) >= 0x81)
-                t[c] = static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
-        }
-        ::iconv_close(cd);
-        return t;
-    }();
-    return table;
-}
+// Multilingual Plane alone (asked when the core was built): kCp932OfBmp.
+#include "platform/Utf8ToCp932Data.inc"
 
 // A well-formed UTF-8 character of two or three bytes at byte `at` of `s`:
 // its code point; 0 otherwise.
@@ -144,12 +103,6 @@ std::string Utf8ToCp932(std::string_view utf8, std::size_t* replaced)
     return Utf8ToCp932(utf8, nullptr, replaced);
 }
 
-namespace {
-// Long texts take the characters iconv converts from a table made once,
-// ASCII as it is; the rest, up to the next ASCII byte, goes through iconv.
-constexpr std::size_t kTableFromBytes = 256 * 1024;
-}  // namespace
-
 std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced)
 {
     std::string out;
@@ -159,7 +112,6 @@ std::string Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::
 
 void Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t* replaced, std::string& out)
 {
-    thread_local Converter conv("CP932", "UTF-8");
     if (replaced)
         *replaced = 0;
     std::size_t refusedCount = 0;
@@ -176,13 +128,8 @@ void Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t*
         ++refusedCount;
         return n;
     };
-    if (utf8.size() < kTableFromBytes) {
-        out = conv.Run(utf8, refused);
-        if (replaced)
-            *replaced = refusedCount;
-        return;
-    }
-    const std::vector<std::uint16_t>& table = Cp932OfBmp();
+    // ASCII as it is, the characters iconv converts from its table, and only
+    // the rest, up to the next ASCII byte, through iconv itself (opened then).
     out.clear();
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -195,7 +142,7 @@ void Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t*
             if (i == utf8.size())
                 break;
             const char32_t c = BmpCharAt(utf8, i);
-            const std::uint16_t code = c ? table[c] : 0;
+            const std::uint16_t code = c ? kCp932OfBmp[c] : 0;
             if (code == 0)
                 break;
             if (code < 0x100) {
@@ -213,6 +160,7 @@ void Utf8ToCp932(std::string_view utf8, Cp932Substitute substitute, std::size_t*
         std::size_t end = i;
         while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
             ++end;
+        thread_local Converter conv("CP932", "UTF-8");
         out += conv.Run(utf8.substr(i, end - i), refused);
         i = end;
     }

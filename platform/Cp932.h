@@ -1,7 +1,9 @@
 #pragma once
 // Conversion between code page 932 bytes and UTF-8, used only at the edges:
 // drawing and measuring, the clipboard, dialog edits, terminal output.
-// Goes through iconv's "CP932", which keeps 0x5C as the backslash.
+// Goes through iconv's "CP932", which keeps 0x5C as the backslash; UTF-8 to
+// code page 932 takes each character iconv converts from a table of its
+// answers made at build time, and opens iconv only for the rest.
 
 #include <optional>
 #include <string>

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 
+#include <iconv.h>
+
 #include "ByteString.h"
 #include "platform/Cp932.h"
+#include "platform/Utf8Text.h"
 
 using namespace tabrel;
 
@@ -69,10 +73,49 @@ TEST(Cp932, LongTextRoundTrips)
 
 namespace {
 
+// The conversion by iconv alone, as a whole: where it refuses, the
+// substitute's bytes for a well-formed character it lacks, else "?", and
+// the conversion goes on after that character, or after one byte of a
+// sequence that is not one (a lead byte and its continuation bytes).
+std::string IconvAlone(std::string_view utf8, Cp932Substitute substitute, std::size_t& replaced)
+{
+    const iconv_t cd = ::iconv_open("CP932", "UTF-8");
+    std::string out;
+    char* src = const_cast<char*>(utf8.data());
+    std::size_t left = utf8.size();
+    while (left > 0) {
+        char buf[4096];
+        char* dst = buf;
+        std::size_t room = sizeof buf;
+        const std::size_t rc = ::iconv(cd, &src, &left, &dst, &room);
+        out.append(buf, static_cast<std::size_t>(dst - buf));
+        if (rc != static_cast<std::size_t>(-1) || errno == E2BIG)
+            continue;
+        const auto lead = static_cast<unsigned char>(*src);
+        std::size_t n = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (i >= left || (static_cast<unsigned char>(src[i]) & 0xC0) != 0x80)
+                n = 1;
+        }
+        const std::optional<Utf8Char> ch = DecodeUtf8At(std::string_view(src, left), 0);
+        if (const auto sub = substitute && n > 1 && ch && ch->bytes == n ? substitute(ch->code) : std::nullopt) {
+            out += *sub;
+        } else {
+            out += '?';
+            ++replaced;
+        }
+        src += n;
+        left -= n;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    ::iconv_close(cd);
+    return out;
+}
+
 // Every character of the Basic Multilingual Plane, with characters outside
-// it, stray and cut-off bytes and ASCII among them: a long text is
-// converted from a table, a short one by iconv alone, and both agree.
-TEST(Cp932, LongTextsConvertAsShortOnesDo)
+// it, stray and cut-off bytes and ASCII among them, converted from the table
+// made at build time as iconv converts each alone, whole or in pieces.
+TEST(Cp932, ConvertsAsIconvDoes)
 {
     std::string text;
     for (char32_t c = 0x80; c < 0x10000; ++c) {
@@ -90,8 +133,6 @@ TEST(Cp932, LongTextsConvertAsShortOnesDo)
         if (c % 7 == 0)
             text += '\\';
     }
-    text += text;  // past the size from which the table is used
-    ASSERT_GT(text.size(), 300u * 1024);
     const Cp932Substitute dashes = [](char32_t c) -> std::optional<std::string_view> {
         return c % 2 == 0 ? std::optional<std::string_view>("--") : std::nullopt;
     };
@@ -110,6 +151,9 @@ TEST(Cp932, LongTextsConvertAsShortOnesDo)
             piecesReplaced += replaced;
             at = end;
         }
+        std::size_t iconvReplaced = 0;
+        EXPECT_BYTES_EQ(IconvAlone(text, substitute, iconvReplaced), whole);
+        EXPECT_EQ(iconvReplaced, wholeReplaced);
         EXPECT_BYTES_EQ(pieces, whole);
         EXPECT_EQ(piecesReplaced, wholeReplaced);
         EXPECT_GT(wholeReplaced, 0u);

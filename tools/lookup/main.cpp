@@ -141,7 +141,7 @@ int ShowText(const std::string& path)
     const std::string title =
         text.title.empty() ? std::filesystem::path(path).filename().string() : text.title;
     std::string out = "# " + title + "\n";
-    CCp932ToUtf8Table table;
+    const CCp932ToUtf8Table table;
     for (const std::string& line : text.lines) {
         table.Append(line, out);
         out += '\n';
@@ -163,7 +163,7 @@ int UsageError(const std::string& what)
 
 // A result line for a reader, appended to `out`: UTF-8, LF, highlight
 // markers turned into reverse video on a terminal or dropped elsewhere.
-void ForTerminal(std::string_view line, bool terminal, CCp932ToUtf8Table& table, std::string& out)
+void ForTerminal(std::string_view line, bool terminal, const CCp932ToUtf8Table& table, std::string& out)
 {
     if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n")
         line.remove_suffix(2);
@@ -375,14 +375,12 @@ int main(int argc, char** argv)
     // All the lines are written at once.
     const bool terminal = !raw && !results.empty() && ::isatty(STDOUT_FILENO) != 0;
     std::string out;
-    std::optional<CCp932ToUtf8Table> table;  // made only for lines to convert
-    if (!raw && !results.empty())
-        table.emplace();
+    const CCp932ToUtf8Table table;
     for (std::string_view line : results) {
         if (raw)
             out += line;
         else
-            ForTerminal(line, terminal, *table, out);
+            ForTerminal(line, terminal, table, out);
     }
     // Nothing found, nothing written: standard output is not even set up.
     if (!out.empty()) {
