@@ -1,9 +1,10 @@
 #pragma once
 // The two builds of tabrel-lookup. Where it can be, tabrel-lookup is linked
-// statically: it then starts without the dynamic loader, in about two thirds
-// of the time. A static program cannot load the speech and book libraries,
-// so for those uses (--ipa, --text, --show-text) it hands the whole command
-// to its dynamically linked twin, tabrel-lookup-full.
+// statically: it then starts without the dynamic loader, and a look-up costs
+// about three quarters of what it did. A static program cannot load the
+// speech and book libraries, so for those uses (--ipa, --text, --show-text)
+// it hands the whole command to its dynamically linked twin,
+// tabrel-lookup-full.
 
 namespace tabrel {
 
