@@ -15,6 +15,8 @@
 #include <iconv.h>
 #include <string>
 
+#include "platform/Utf8Text.h"
+
 namespace {
 
 bool IsLead(unsigned b)
@@ -22,34 +24,15 @@ bool IsLead(unsigned b)
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// The UTF-8 of code point `c`, its bytes packed from the lowest: ASCII and
-// any character fit in four bytes; 0 for no character.
-std::uint32_t PackedUtf8(std::uint32_t c)
+// The UTF-8 of code point `c`, its bytes packed from the lowest (any
+// character fits in four).
+std::uint32_t PackedUtf8(char32_t c)
 {
-    unsigned char b[4];
-    int n;
-    if (c < 0x80) {
-        b[0] = static_cast<unsigned char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        b[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        b[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else if (c < 0x10000) {
-        b[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        b[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        b[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 3;
-    } else {
-        b[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-        b[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-        b[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        b[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        n = 4;
-    }
+    std::string utf8;
+    tabrel::AppendUtf8(utf8, c);
     std::uint32_t packed = 0;
-    for (int i = n - 1; i >= 0; --i)
-        packed = packed << 8 | b[i];
+    for (auto b = utf8.rbegin(); b != utf8.rend(); ++b)
+        packed = packed << 8 | static_cast<unsigned char>(*b);
     return packed;
 }
 
@@ -69,26 +52,18 @@ std::uint32_t Ask(iconv_t cd, const unsigned char* bytes, std::size_t size)
         return 0;
     if (dst - reinterpret_cast<char*>(out) != static_cast<std::ptrdiff_t>(sizeof(wchar_t)))
         return 0;
-    return PackedUtf8(static_cast<std::uint32_t>(out[0]));
+    return PackedUtf8(static_cast<char32_t>(out[0]));
 }
 
 // The code page 932 bytes iconv gives for character `c` alone: below 0x100
 // one byte, else two (lead byte high); 0 where iconv gives none.
 std::uint16_t Cp932Of(iconv_t cd, char32_t c)
 {
-    char in[3];
-    std::size_t inSize = 2;
-    if (c < 0x800) {
-        in[0] = static_cast<char>(0xC0 | (c >> 6));
-        in[1] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        in[0] = static_cast<char>(0xE0 | (c >> 12));
-        in[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        in[2] = static_cast<char>(0x80 | (c & 0x3F));
-        inSize = 3;
-    }
+    std::string utf8;
+    tabrel::AppendUtf8(utf8, c);
+    char* src = utf8.data();
+    std::size_t inSize = utf8.size();
     char out[8];
-    char* src = in;
     char* dst = out;
     std::size_t room = sizeof out;
     ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -101,6 +76,16 @@ std::uint16_t Cp932Of(iconv_t cd, char32_t c)
     if (n == 2 && byte(0) >= 0x81)
         return static_cast<std::uint16_t>(byte(0) << 8 | byte(1));
     return 0;
+}
+
+// Appends entry `index` of a table: its value, and a line break after
+// every sixteenth.
+void AppendEntry(std::string& text, unsigned value, std::size_t index)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%X,", value);
+    text += number;
+    text += index % 16 == 15 ? "\n" : "";
 }
 
 bool WriteFile(const char* path, const std::string& text)
@@ -130,13 +115,10 @@ int main(int argc, char** argv)
         "// Made by tabrel_cp932_table_gen from iconv's answers; not to be edited.\n"
         "// The UTF-8 of each byte, then of each pair by lead byte (0x81-0x9F,\n"
         "// then 0xE0-0xFC) and second byte, packed from the lowest byte; 0 for none.\n";
-    char number[16];
     text += "constexpr std::uint32_t kSingleUtf8[256] = {\n";
     for (unsigned b = 0; b < 256; ++b) {
         const unsigned char byte = static_cast<unsigned char>(b);
-        std::snprintf(number, sizeof number, "0x%X,", IsLead(b) ? 0u : Ask(cd, &byte, 1));
-        text += number;
-        text += b % 16 == 15 ? "\n" : "";
+        AppendEntry(text, IsLead(b) ? 0u : Ask(cd, &byte, 1), b);
     }
     text += "};\nconstexpr std::uint32_t kPairUtf8[60][256] = {\n";
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
@@ -147,9 +129,7 @@ int main(int argc, char** argv)
             const unsigned char pair[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
             // Only 0x40-0x7E and 0x80-0xFC follow a lead byte.
             const bool follows = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-            std::snprintf(number, sizeof number, "0x%X,", follows ? Ask(cd, pair, 2) : 0u);
-            text += number;
-            text += trail % 16 == 15 ? "\n" : "";
+            AppendEntry(text, follows ? Ask(cd, pair, 2) : 0u, trail);
         }
         text += "},\n";
     }
@@ -168,9 +148,7 @@ int main(int argc, char** argv)
         "constexpr std::uint16_t kCp932OfBmp[0x10000] = {\n";
     for (char32_t c = 0; c < 0x10000; ++c) {
         const bool asked = c >= 0x80 && !(c >= 0xD800 && c <= 0xDFFF);
-        std::snprintf(number, sizeof number, "0x%X,", asked ? Cp932Of(from, c) : 0u);
-        bmp += number;
-        bmp += c % 16 == 15 ? "\n" : "";
+        AppendEntry(bmp, asked ? Cp932Of(from, c) : 0u, c);
     }
     bmp += "};\n";
     ::iconv_close(from);

@@ -16,26 +16,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    const auto put = [&](char32_t v) { out += static_cast<char>(v); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0 | (c >> 6));
-        put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        put(0xE0 | (c >> 12));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    } else {
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
-    }
-}
-
 std::optional<Utf8Char> DecodeUtf8At(std::string_view text, std::size_t at)
 {
     if (at >= text.size())

@@ -34,7 +34,7 @@ void HandOverToFullTool(char** argv)
     int why = ENOENT;
     for (const std::string& place : places) {
         if (folder.empty())
-            break;
+            break;  // its own path unknown: nowhere to look
         ::execv(place.c_str(), argv);
         if (errno != ENOENT)
             why = errno;
